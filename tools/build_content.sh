@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Generates every piece of game content from the sources in assets/ into one folder.
+# Each generator caches its own work, so a rebuild after a code change costs nothing.
+#   tools/build_content.sh SOURCE_DIR OUT_DIR
+set -euo pipefail
+SRC=$(cd "$1" && pwd)
+OUT=$2
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+rm -f "$OUT/manifest.txt"
+
+pids=()
+names=()
+for gen in "$SRC"/tools/*/generate.py; do
+  [ -f "$gen" ] || continue
+  name=$(basename "$(dirname "$gen")")
+  python3 "$gen" --src "$SRC" --out "$OUT" > "$OUT/.gen-$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+fail=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "content generator '${names[$i]}' failed:" >&2
+    tail -n 30 "$OUT/.gen-${names[$i]}.log" >&2
+    fail=1
+  fi
+done
+[ $fail -eq 0 ] || exit 1
+
+# The game's font: a rounded, very legible face with German umlauts.
+mkdir -p "$OUT/Fonts"
+for f in Comfortaa-Bold Comfortaa-Regular; do
+  src=/usr/share/fonts/truetype/comfortaa/$f.ttf
+  if [ ! -f "$OUT/Fonts/$f.ttf" ] || ! cmp -s "$src" "$OUT/Fonts/$f.ttf"; then cp "$src" "$OUT/Fonts/$f.ttf"; fi
+done
+
+# The manifest lists what must be there; the game checks it at start.
+( cd "$OUT" && find . -type f ! -name 'manifest.txt' ! -name '.*' ! -path './.*' | sed 's|^\./||' | LC_ALL=C sort ) > "$OUT/manifest.tmp"
+echo "# complete" >> "$OUT/manifest.tmp"
+mv "$OUT/manifest.tmp" "$OUT/manifest.txt"
+echo "content: $(($(wc -l < "$OUT/manifest.txt") - 1)) files in $OUT"
