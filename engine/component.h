@@ -93,6 +93,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and not yet matched by onDisable
     bool destroyed_ = false;
+    bool inBatch_ = false;        // created inside an open batch, waiting for it to close
     mutable std::string typeName_;
     std::vector<std::pair<std::string, Handler>> handlers_;
 };

@@ -26,6 +26,8 @@ public:
     const std::string& path() const { return path_; }
     // Alpha (0..255) of a pixel, 0 outside.
     int alphaAt(int x, int y) const;
+    // Drops the GPU textures made for `r` (call before destroying that renderer).
+    static void releaseTexturesOf(SDL_Renderer* r);
 
 private:
     SDL_Surface* surface_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -127,6 +128,7 @@ public:
     void componentEnabledChanged(Component* c);
 
 private:
+    friend class GameObject;
     struct RoutineRec {
         uint64_t id;
         Component* owner;
@@ -156,7 +158,7 @@ private:
     std::string pendingScene_;
     std::shared_ptr<SceneLoad> pendingAsync_;
     int asyncFrames_ = 0;
-    std::vector<RoutineRec> routines_;
+    std::list<RoutineRec> routines_;
     uint64_t nextRoutineId_ = 1;
 };
 
