@@ -98,6 +98,9 @@ private:
     std::map<std::string, float> floats_;
     std::map<std::string, bool> triggers_;
     bool entered_ = false;
+    // Track targets by path, each as its chain of objects from this one (checked each use).
+    std::map<std::string, std::vector<GameObject*>> targets_;
+    GameObject* target(const std::string& path);
 };
 
 }  // namespace eng

@@ -1,0 +1,306 @@
+// Draws every camera's view of the world: renderers sorted by sorting layer, then order,
+// then scene order, as textured quads (SDL_RenderGeometry) so rotation and perspective
+// need no special cases. All buffers are kept between frames.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/render_internal.h"
+#include "engine/renderers.h"
+#include "engine/sorting_layers.h"
+#include "engine/world.h"
+
+namespace eng {
+
+namespace {
+
+struct Item {
+    Renderer* renderer;
+    SpriteRenderer* sprite;  // null for text
+    TextRenderer* text;
+    int layer;
+    int order;
+    uint32_t seq;  // scene order: depth-first from the roots
+};
+
+// Per frame view of one camera: world (x, y, z) -> screen pixels, y down (SDL).
+struct View {
+    bool ortho = true;
+    float cx = 0, cy = 0, cz = 0;
+    float ppu = 1;       // orthographic pixels per unit
+    float focal = 1;     // perspective: pixels per unit at distance 1
+    float nearClip = 0.3f;
+    float halfW = 0, halfH = 0;
+    float screenH = 0;
+
+    // Pixels per world unit at depth z (0 when behind the near plane).
+    float scaleAt(float z) const {
+        if (ortho) return ppu;
+        float d = z - cz;
+        return d < nearClip ? 0.f : focal / d;
+    }
+};
+
+struct Frame {
+    std::vector<Item> items;
+    std::vector<Camera*> cameras;
+    std::vector<char> layerMask;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    SDL_Texture* batchTex = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    uint32_t seq = 0;
+};
+
+Frame& frameState() {
+    static Frame f;
+    return f;
+}
+
+void collect(GameObject* o, Frame& f) {
+    if (!o->activeSelf() || o->destroyed()) return;
+    for (auto& c : o->components()) {
+        Component* comp = c.get();
+        if (!comp->enabled()) continue;
+        if (auto* r = dynamic_cast<Renderer*>(comp)) {
+            if (!r->visible()) continue;
+            auto* sr = dynamic_cast<SpriteRenderer*>(r);
+            auto* tr = sr ? nullptr : dynamic_cast<TextRenderer*>(r);
+            if (!sr && !tr) continue;
+            f.items.push_back({r, sr, tr, r->sortingLayerIndex(), r->sortingOrder(), f.seq++});
+        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+            if (cam->isActiveAndEnabled()) f.cameras.push_back(cam);
+        }
+    }
+    for (GameObject* ch : o->children()) collect(ch, f);
+}
+
+void flush(Frame& f) {
+    if (!f.indices.empty())
+        SDL_RenderGeometry(f.renderer, f.batchTex, f.verts.data(), static_cast<int>(f.verts.size()),
+                           f.indices.data(), static_cast<int>(f.indices.size()));
+    f.verts.clear();
+    f.indices.clear();
+}
+
+SDL_Color toSdl(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(clampf(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+// One textured quad given by local corners (x0,y0)-(x1,y1) and texture coordinates
+// (u0,v0) at the top-left and (u1,v1) at the bottom-right; skipped when off screen.
+void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, float y0, float x1, float y1,
+          float u0, float v0, float u1, float v1, SDL_Color col, SDL_Texture* tex) {
+    Vec2 p[4] = {m.apply(x0, y1), m.apply(x1, y1), m.apply(x1, y0), m.apply(x0, y0)};
+    SDL_FPoint sp[4];
+    float mnx = 1e30f, mxx = -1e30f, mny = 1e30f, mxy = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        sp[i].x = v.halfW + (p[i].x - v.cx) * s;
+        sp[i].y = v.halfH - (p[i].y - v.cy) * s;
+        mnx = std::min(mnx, sp[i].x);
+        mxx = std::max(mxx, sp[i].x);
+        mny = std::min(mny, sp[i].y);
+        mxy = std::max(mxy, sp[i].y);
+    }
+    if (mxx < 0 || mxy < 0 || mnx > v.halfW * 2 || mny > v.screenH) return;  // off screen
+    if (tex != f.batchTex) {
+        flush(f);
+        f.batchTex = tex;
+    }
+    int base = static_cast<int>(f.verts.size());
+    f.verts.push_back({sp[0], col, {u0, v0}});
+    f.verts.push_back({sp[1], col, {u1, v0}});
+    f.verts.push_back({sp[2], col, {u1, v1}});
+    f.verts.push_back({sp[3], col, {u0, v1}});
+    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    f.indices.insert(f.indices.end(), idx, idx + 6);
+}
+
+void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
+    Sprite* s = r.sprite().get();
+    if (!s || !s->texture || s->w <= 0 || s->h <= 0) return;
+    detail::Affine2 m = detail::worldAffine(r.gameObject());
+    float scale = v.scaleAt(m.tz);
+    if (scale <= 0) return;
+    SDL_Texture* tex = s->texture->textureFor(f.renderer);
+    if (!tex) return;
+    SDL_Color col = toSdl(r.color());
+    float tw = static_cast<float>(s->texture->width()), th = static_cast<float>(s->texture->height());
+    float u0 = s->x / tw, u1 = (s->x + s->w) / tw, v0 = s->y / th, v1 = (s->y + s->h) / th;
+    if (r.flipX) std::swap(u0, u1);
+    if (r.flipY) std::swap(v0, v1);
+    detail::LocalRect lr = detail::spriteLocalRect(r);
+
+    if (r.drawMode == SpriteRenderer::DrawMode::Simple) {
+        quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex);
+        return;
+    }
+    // Flipping mirrors the local rectangle; build it unflipped and mirror the columns/rows.
+    float ppu = s->pixelsPerUnit;
+    float du = (u1 - u0), dv = (v1 - v0);
+    if (r.drawMode == SpriteRenderer::DrawMode::Sliced) {
+        // Borders (left, bottom, right, top) in pixels keep their size; the middle stretches.
+        float bl = s->border[0] / ppu, bb = s->border[1] / ppu, br = s->border[2] / ppu, bt = s->border[3] / ppu;
+        float w = lr.x1 - lr.x0, h = lr.y1 - lr.y0;
+        if (bl + br > w && bl + br > 0) {
+            float k = w / (bl + br);
+            bl *= k;
+            br *= k;
+        }
+        if (bb + bt > h && bb + bt > 0) {
+            float k = h / (bb + bt);
+            bb *= k;
+            bt *= k;
+        }
+        if (r.flipX) std::swap(bl, br);
+        if (r.flipY) std::swap(bb, bt);
+        float xs[4] = {lr.x0, lr.x0 + bl, lr.x1 - br, lr.x1};
+        float ys[4] = {lr.y1, lr.y1 - bt, lr.y0 + bb, lr.y0};  // top to bottom
+        float us[4] = {u0, u0 + du * (r.flipX ? s->border[2] : s->border[0]) / s->w,
+                       u1 - du * (r.flipX ? s->border[0] : s->border[2]) / s->w, u1};
+        float vs[4] = {v0, v0 + dv * (r.flipY ? s->border[1] : s->border[3]) / s->h,
+                       v1 - dv * (r.flipY ? s->border[3] : s->border[1]) / s->h, v1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                if (xs[i + 1] > xs[i] && ys[j] > ys[j + 1])
+                    quad(f, v, m, scale, xs[i], ys[j + 1], xs[i + 1], ys[j], us[i], vs[j], us[i + 1], vs[j + 1], col,
+                         tex);
+        return;
+    }
+    // Tiled: whole sprites from the bottom-left corner, the last row and column cut.
+    Vec2 ts = s->size();
+    int nx = static_cast<int>(std::ceil((lr.x1 - lr.x0) / ts.x - 1e-4f));
+    int ny = static_cast<int>(std::ceil((lr.y1 - lr.y0) / ts.y - 1e-4f));
+    if (nx <= 0 || ny <= 0 || nx * ny > 4096) return;
+    for (int j = 0; j < ny; ++j) {
+        float y0 = lr.y0 + j * ts.y, y1 = std::min(lr.y1, y0 + ts.y);
+        float fy = (y1 - y0) / ts.y;
+        for (int i = 0; i < nx; ++i) {
+            float x0 = lr.x0 + i * ts.x, x1 = std::min(lr.x1, x0 + ts.x);
+            float fx = (x1 - x0) / ts.x;
+            // A cut tile shows the part of the sprite nearest the tile's origin.
+            quad(f, v, m, scale, x0, y0, x1, y1, u0, v1 - dv * fy, u0 + du * fx, v1, col, tex);
+        }
+    }
+}
+
+int crispPointSize(float linePx, float heightPerPoint) {
+    if (heightPerPoint <= 0) return 0;
+    float pt = linePx / heightPerPoint;
+    // A few sizes only, so a text that scales does not make a texture every frame.
+    int q = pt <= 24 ? 1 : pt <= 64 ? 4 : 8;
+    int p = static_cast<int>(std::lround(pt / q)) * q;
+    return std::clamp(p, 6, 320);
+}
+
+void drawText(Frame& f, const View& v, const TextRenderer& t) {
+    const detail::TextLayout& lay = detail::textLayout(t);
+    if (!lay.valid || lay.lines.empty() || t.fontSize <= 0) return;
+    detail::Affine2 m = detail::worldAffine(t.gameObject());
+    float scale = v.scaleAt(m.tz);
+    if (scale <= 0) return;
+    float objScale = std::sqrt(m.c * m.c + m.d * m.d);
+    int pt = crispPointSize(t.fontSize * objScale * scale, lay.heightPerPoint);
+    if (pt <= 0) return;
+    float texPxPerUnit = pt * lay.heightPerPoint / t.fontSize;
+    int outlinePx = 0;
+    if (t.outlineWidth > 0 && t.outlineColor.a > 0)
+        outlinePx = std::max(1, static_cast<int>(std::lround(t.outlineWidth * texPxPerUnit)));
+
+    float h = lay.height;
+    float top = t.anchor == TextRenderer::Anchor::Top ? 0.f : t.anchor == TextRenderer::Anchor::Middle ? h * 0.5f : h;
+    SDL_Color fill = toSdl(t.color), outline = toSdl(t.outlineColor);
+    float step = t.fontSize * t.lineSpacing;
+    // Outlines first, for every line, so a line's outline never covers the line above.
+    for (int pass = outlinePx > 0 ? 0 : 1; pass < 2; ++pass) {
+        for (size_t i = 0; i < lay.lines.size(); ++i) {
+            const auto& line = lay.lines[i];
+            if (line.text.empty()) continue;
+            int tw = 0, th = 0;
+            SDL_Texture* tex = detail::textTexture(f.renderer, t.font, pt, pass == 0 ? outlinePx : 0, line.text, tw, th);
+            if (!tex) continue;
+            float lw = line.width;
+            float x0 = t.alignment == TextRenderer::Align::Left ? 0.f
+                       : t.alignment == TextRenderer::Align::Center ? -lw * 0.5f
+                                                                    : -lw;
+            float y1 = top - i * step, y0 = y1 - t.fontSize;
+            if (pass == 0) {
+                float o = outlinePx / texPxPerUnit;
+                quad(f, v, m, scale, x0 - o, y0 - o, x0 + lw + o, y1 + o, 0, 0, 1, 1, outline, tex);
+            } else {
+                quad(f, v, m, scale, x0, y0, x0 + lw, y1, 0, 0, 1, 1, fill, tex);
+            }
+        }
+    }
+}
+
+View makeView(const Camera& c, int w, int h) {
+    View v;
+    Vec3 p = c.transform().position();
+    v.cx = p.x;
+    v.cy = p.y;
+    v.cz = p.z;
+    v.halfW = w * 0.5f;
+    v.halfH = h * 0.5f;
+    v.screenH = static_cast<float>(h);
+    v.ortho = c.projection == Camera::Projection::Orthographic;
+    v.ppu = c.orthographicSize > 0 ? h * 0.5f / c.orthographicSize : 0.f;
+    float t = std::tan(c.fieldOfView * 0.5f * kDegToRad);
+    v.focal = t > 0 ? h * 0.5f / t : 0.f;
+    v.nearClip = c.nearClip;
+    return v;
+}
+
+}  // namespace
+
+void renderWorld(SDL_Renderer* renderer, int width, int height) {
+    if (!renderer) return;
+    Frame& f = frameState();
+    f.renderer = renderer;
+    f.items.clear();
+    f.cameras.clear();
+    f.seq = 0;
+    for (GameObject* root : World::get().roots()) collect(root, f);
+
+    std::sort(f.items.begin(), f.items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
+    });
+    std::stable_sort(f.cameras.begin(), f.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    if (f.cameras.empty()) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+    const auto& layerNames = SortingLayers::names();
+    for (Camera* cam : f.cameras) {
+        if (cam->clear) {
+            SDL_Color c = toSdl(cam->clearColor);
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+            SDL_RenderClear(renderer);
+        }
+        f.layerMask.assign(layerNames.size() + 1, 0);
+        for (size_t i = 0; i < layerNames.size(); ++i) f.layerMask[i] = cam->drawsLayer(layerNames[i]) ? 1 : 0;
+        View view = makeView(*cam, width, height);
+        f.batchTex = nullptr;
+        for (const Item& it : f.items) {
+            if (it.layer < 0 || it.layer >= static_cast<int>(layerNames.size()) || !f.layerMask[it.layer]) continue;
+            if (it.sprite)
+                drawSprite(f, view, *it.sprite);
+            else
+                drawText(f, view, *it.text);
+        }
+        flush(f);
+    }
+    detail::sweepTextTextures();
+}
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+#pragma once
+// Shared between the renderers and the frame drawing; not part of the engine's interface.
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+class GameObject;
+class TextRenderer;
+class SpriteRenderer;
+
+namespace detail {
+
+// A 2D world matrix: world = [a c; b d] * local + (tx, ty); z = tz for local z = 0.
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
+    Vec2 apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+};
+Affine2 worldAffine(const GameObject* o);
+
+// The drawn rectangle of a sprite renderer in local units (before the object's transform).
+struct LocalRect {
+    float x0, y0, x1, y1;
+};
+LocalRect spriteLocalRect(const SpriteRenderer& r);
+
+// Text broken into lines, measured with the reference font size.
+struct TextLine {
+    std::string text;
+    float width;  // world units at the renderer's fontSize
+};
+struct TextLayout {
+    std::vector<TextLine> lines;
+    float width = 0;   // widest line, world units
+    float height = 0;  // world units
+    float heightPerPoint = 0;  // font height in pixels per point size (for choosing a crisp size)
+    bool valid = false;
+};
+// Lays the renderer's text out (cached by text, font, size and wrap width).
+const TextLayout& textLayout(const TextRenderer& t);
+
+// A white rendering of one line at `pointSize`, with `outlinePx` (0: plain); cached and
+// freed after it has gone unused for a while. nullptr when the font is missing.
+SDL_Texture* textTexture(SDL_Renderer* r, const std::string& font, int pointSize, int outlinePx,
+                         const std::string& text, int& w, int& h);
+// Drops text textures not used for some frames (called once per rendered frame).
+void sweepTextTextures();
+// Drops every text texture made for `r` (before destroying it).
+void releaseTextTextures(SDL_Renderer* r);
+size_t textTextureCount();
+
+}  // namespace detail
+}  // namespace eng
