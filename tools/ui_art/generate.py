@@ -5,7 +5,7 @@
     python3 tools/ui_art/generate.py --src <repo> --out <contentdir> --catalog assets/ui/CATALOG.md
 
 Sources live in assets/ui/: one SVG drawing per look (a round button, a panel, a
-portrait ...) and sprites.json, which lists every sprite with the drawing it comes
+portrait ...) and the sprites_*.json tables, which list every sprite with the drawing it comes
 from and the values it fills in. Drawings are plain SVG at 100 pixels per world unit
 with {{name}} slots:
   - {{name}} is a value of the sprite (or of the drawing's defaults, or of palette.json);
@@ -52,8 +52,11 @@ _PROLOG = re.compile(r"<\?xml.*?\?>", re.S)
 
 def load_sources(src_root):
     art = os.path.join(src_root, "assets", "ui")
-    with open(os.path.join(art, "sprites.json"), encoding="utf-8") as f:
-        table = json.load(f)
+    table = []
+    for name in sorted(os.listdir(art)):
+        if name.startswith("sprites") and name.endswith(".json"):
+            with open(os.path.join(art, name), encoding="utf-8") as f:
+                table += json.load(f)
     with open(os.path.join(art, "palette.json"), encoding="utf-8") as f:
         palette = json.load(f)
     return art, table, palette
@@ -185,6 +188,16 @@ def pivot_of(entry, size):
     return list(pivot)
 
 
+def borders_of(entry):
+    """9-slice borders in pixels (left, bottom, right, top), or None."""
+    b = entry.get("slice")
+    if b is None:
+        return None
+    if isinstance(b, (int, float)):
+        return [b, b, b, b]
+    return list(b)
+
+
 # ---------------------------------------------------------------------------
 # Catalog
 
@@ -204,6 +217,10 @@ def write_catalog(path, art_dir, table, results):
         pivot = entry.get("pivot")
         if pivot:
             about += " Pivot: %s." % (pivot if isinstance(pivot, str) else "see _pivots.json")
+        b = borders_of(entry)
+        if b:
+            about += " 9-slice borders (left, bottom, right, top): %s px = %s units." % (
+                ", ".join(_fmt(v) for v in b), ", ".join(_fmt(v / 100.0) for v in b))
         if entry.get("trim", True) is False:
             about += " Not trimmed (exact size)."
         lines.append("| `Sprites/%s/%s` | %s x %s | %s |" % (folder, entry["name"], _fmt(w / 100.0),
@@ -264,23 +281,28 @@ def main(argv=None):
         print("ui_art: rendered %d sprites in %.2f s" % (len(results), time.time() - started))
         return 0
 
-    # Pivots of sprites that are not centred, one file per folder.
+    # Pivots of sprites that are not centred and 9-slice borders, one file each per folder.
     sizes = {(r[1], r[0]): r[2] for r in results}
     for d in OWN_DIRS:
         pivots = {}
+        borders = {}
         for e in table:
             if e.get("dir", "UI") != d:
                 continue
             p = pivot_of(e, sizes[(d, e["name"])])
             if p is not None:
                 pivots[e["name"] + "-half"] = p
-        path = os.path.join(out_root, "Sprites", d, "_pivots.json")
-        if pivots:
-            with open(path, "w", encoding="utf-8") as f:
-                json.dump(pivots, f, indent=1, sort_keys=True)
-                f.write("\n")
-        elif os.path.exists(path):
-            os.remove(path)
+            b = borders_of(e)
+            if b is not None:
+                borders[e["name"] + "-half"] = b
+        for file_name, data in (("_pivots.json", pivots), ("_borders.json", borders)):
+            path = os.path.join(out_root, "Sprites", d, file_name)
+            if data:
+                with open(path, "w", encoding="utf-8") as f:
+                    json.dump(data, f, indent=1, sort_keys=True)
+                    f.write("\n")
+            elif os.path.exists(path):
+                os.remove(path)
 
     # Remove what an earlier run wrote and the table no longer lists.
     if os.path.exists(files_path):
