@@ -284,7 +284,17 @@ FontPtr Resources::font(const std::string& path, int pointSize) {
         file += ".ttf";
         if (!isFile(file)) file = joinPath(contentDir_, path) + ".otf";
     }
-    if (!isFile(file)) return nullptr;
+    if (!isFile(file)) {
+        // Without the generated content (its absence is what the intro reports) the game
+        // still needs letters: fall back to the system's copies of the fonts.
+        for (const char* sys : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"})
+            if (isFile(sys)) {
+                file = sys;
+                break;
+            }
+        if (!isFile(file)) return nullptr;
+    }
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     TTF_Font* f = TTF_OpenFont(file.c_str(), pointSize);
     if (!f) return nullptr;
