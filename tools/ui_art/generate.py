@@ -101,20 +101,21 @@ def _fmt(value):
     return str(value)
 
 
-def expand(art_dir, file_name, values, depth=0):
+def expand(art_dir, file_name, values, palette, depth=0):
     """Returns the SVG text of drawing file_name with its slots filled."""
     if depth > 8:
         raise ValueError("drawings include each other too deeply: " + file_name)
     with open(os.path.join(art_dir, file_name), encoding="utf-8") as f:
         text = f.read()
     text = _PROLOG.sub("", text)
-    merged = {}
+    merged = dict(palette)
     m = _DEFAULTS.search(text)
     if m:
         merged.update(json.loads(m.group(1)))
         text = text[:m.start()] + text[m.end():]
-    # The sprite's values win over the drawing's defaults, except that an included
-    # drawing keeps its own defaults for names the sprite does not set itself.
+    # The sprite's values win over the drawing's defaults, which win over the palette.
+    # An included drawing sees the sprite's values and its own defaults, not those of
+    # the drawing that includes it.
     merged.update(values)
     namespace = {k: v for k, v in merged.items() if not isinstance(v, bool)}
 
@@ -124,7 +125,7 @@ def expand(art_dir, file_name, values, depth=0):
             if key in merged:
                 value = merged[key]
                 if isinstance(value, str) and value.startswith("@"):
-                    return expand(art_dir, value[1:], values, depth + 1)
+                    return expand(art_dir, value[1:], values, palette, depth + 1)
                 if isinstance(value, str) and "{{" in value:
                     if key in seen:
                         raise ValueError("%s: value %s refers to itself" % (file_name, key))
@@ -148,9 +149,7 @@ def expand(art_dir, file_name, values, depth=0):
 
 def render_one(job):
     art_dir, entry, palette, out_root = job
-    values = dict(palette)
-    values.update(entry.get("vars", {}))
-    svg = expand(art_dir, entry["src"], values)
+    svg = expand(art_dir, entry["src"], entry.get("vars", {}), palette)
     proc = subprocess.run(["rsvg-convert", "-f", "png"], input=svg.encode("utf-8"),
                           capture_output=True)
     if proc.returncode != 0:
@@ -171,8 +170,9 @@ def render_one(job):
     return entry["name"], entry.get("dir", "UI"), size, offset
 
 
-def pivot_of(entry, size):
-    """Pivot in pixels from the top-left for sprites not anchored at their centre."""
+def pivot_of(entry, size, offset):
+    """Pivot in pixels from the top-left for sprites not anchored at their centre. A pivot
+    given as [px, py] is in the drawing's pixels and moves with the trimming."""
     pivot = entry.get("pivot")
     w, h = size
     if pivot is None:
@@ -185,7 +185,7 @@ def pivot_of(entry, size):
         return [w / 2, h]
     if pivot == "top":
         return [w / 2, 0]
-    return list(pivot)
+    return [pivot[0] - offset[0], pivot[1] - offset[1]]
 
 
 def borders_of(entry):
@@ -283,13 +283,14 @@ def main(argv=None):
 
     # Pivots of sprites that are not centred and 9-slice borders, one file each per folder.
     sizes = {(r[1], r[0]): r[2] for r in results}
+    offsets = {(r[1], r[0]): r[3] for r in results}
     for d in OWN_DIRS:
         pivots = {}
         borders = {}
         for e in table:
             if e.get("dir", "UI") != d:
                 continue
-            p = pivot_of(e, sizes[(d, e["name"])])
+            p = pivot_of(e, sizes[(d, e["name"])], offsets[(d, e["name"])])
             if p is not None:
                 pivots[e["name"] + "-half"] = p
             b = borders_of(e)

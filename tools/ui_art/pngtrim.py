@@ -27,7 +27,8 @@ def _sub_bytes(a, b, lo, hi):
 
 
 def read_rgba(data):
-    """Returns (width, height, rows) with rows a list of bytes objects (RGBA)."""
+    """Returns (width, height, rows) with rows a list of bytes objects (RGBA).
+    Opaque drawings come out of rsvg-convert as RGB; they are read as fully opaque RGBA."""
     if data[:8] != _SIG:
         raise ValueError("not a PNG")
     pos = 8
@@ -39,15 +40,16 @@ def read_rgba(data):
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             width, height, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or ctype != 6 or interlace != 0:
-                raise ValueError("only 8-bit RGBA, non-interlaced PNGs are read")
+            if depth != 8 or ctype not in (2, 6) or interlace != 0:
+                raise ValueError("only 8-bit RGB(A), non-interlaced PNGs are read")
         elif kind == b"IDAT":
             idat.append(body)
         elif kind == b"IEND":
             break
         pos += 12 + length
     raw = zlib.decompress(b"".join(idat))
-    stride = width * 4
+    bpp = 4 if ctype == 6 else 3
+    stride = width * bpp
     lo, hi = _swar_masks(stride)
     rows = []
     prev = bytes(stride)
@@ -64,7 +66,7 @@ def read_rgba(data):
         elif ftype == 1:
             # Prefix sum per channel: add the row shifted by 1, 2, 4 ... pixels.
             acc = int.from_bytes(line, "big")
-            shift = 32
+            shift = 8 * bpp
             while shift < stride * 8:
                 acc = _add_bytes(acc, (acc >> shift), lo, hi)
                 shift *= 2
@@ -72,15 +74,15 @@ def read_rgba(data):
         elif ftype == 3:
             out = bytearray(line)
             for i in range(stride):
-                left = out[i - 4] if i >= 4 else 0
+                left = out[i - bpp] if i >= bpp else 0
                 out[i] = (out[i] + ((left + prev[i]) >> 1)) & 0xFF
             cur = bytes(out)
         elif ftype == 4:
             out = bytearray(line)
             for i in range(stride):
-                if i >= 4:
-                    a = out[i - 4]
-                    c = prev[i - 4]
+                if i >= bpp:
+                    a = out[i - bpp]
+                    c = prev[i - bpp]
                 else:
                     a = c = 0
                 b = prev[i]
@@ -97,9 +99,16 @@ def read_rgba(data):
             cur = bytes(out)
         else:
             raise ValueError("bad PNG filter %d" % ftype)
-        rows.append(cur)
         prev = cur
         prev_int = int.from_bytes(cur, "big")
+        if bpp == 3:
+            rgba = bytearray(width * 4)
+            rgba[0::4] = cur[0::3]
+            rgba[1::4] = cur[1::3]
+            rgba[2::4] = cur[2::3]
+            rgba[3::4] = b"\xff" * width
+            cur = bytes(rgba)
+        rows.append(cur)
     return width, height, rows
 
 
