@@ -1,0 +1,249 @@
+#include "guidance/explain_badge.h"
+
+#include "core/lumo_control.h"
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/renderers.h"
+#include "engine/resources.h"
+#include "engine/world.h"
+#include "guidance/voice_lines.h"
+#include "ui/button.h"
+#include "ui/scene_kit.h"
+
+using namespace eng;
+
+namespace {
+void playState(GameObject* o, const char* state) {
+    if (!o) return;
+    if (auto* a = o->getComponent<Animator>()) a->play(state);
+}
+int tutorialState() {
+    auto* c = LumoControl::control;
+    return c && c->saveData ? c->saveData->tutorialState : 0;
+}
+bool speechActive() {
+    auto* c = LumoControl::control;
+    return !c || !c->saveData || c->saveData->speechActive;
+}
+}  // namespace
+
+ExplainBadge::ExplainBadge() {
+    on("ButtonPressed", [this] {
+        if (!locked) forceQuit(false, false);
+    });
+}
+
+bool ExplainBadge::speechAllows() { return speechActive() || tutorialState() <= 9; }
+bool ExplainBadge::mayShow() { return speechActive() || tutorialState() <= 11; }
+
+std::string ExplainBadge::speakerKeyOf(const std::string& clip) {
+    auto p = clip.rfind('_');
+    std::string last = p == std::string::npos ? clip : clip.substr(p + 1);
+    return (last == "y" || last == "i" || last == "yi") ? last : std::string();
+}
+
+void ExplainBadge::talk(const std::vector<std::string>& files, GameObject* delegate, bool invisible) {
+    if (files.empty()) return;
+    talk(files[Random::get().range(0, static_cast<int>(files.size()))], delegate, invisible);
+}
+
+void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool invisible) {
+    if (!speechAllows()) return;
+    currentSoundFile = soundFile;
+    badgeDelegate_ = delegate;
+    if (LumoControl::control) LumoControl::control->forceExplainBadgesToQuit(this, true, false);
+    invisible_ = invisible;
+    if (!gameObject()->activeSelf()) {
+        if (invisible)
+            enableBadge();
+        else
+            showBadge();
+    }
+    if (talking) stopAllRoutines();
+
+    for (GameObject* p : {yolaBadge, ilvyBadge, yolaIlvyBadge})
+        if (p) p->setActive(false);
+    if (invisible) {
+        if (talkIcon) talkIcon->setActive(false);
+    } else {
+        std::string key = speakerKeyOf(soundFile);
+        GameObject* portrait = key == "i" ? ilvyBadge : key == "y" ? yolaBadge : key == "yi" ? yolaIlvyBadge : nullptr;
+        if (portrait) portrait->setActive(true);
+        if (talkIcon) talkIcon->setActive(true);
+    }
+    tellAudiobook("HostPausesAudiobook", false);
+
+    talking = true;
+    startRoutine(iconRoutine());
+    auto* src = getComponent<AudioSource>();
+    AudioClipPtr clip = Resources::get().clip("Audio/Speech/" + currentSoundFile);
+    if (!clip) {
+        // A line without a recording must never stall a screen: end the talk next frame.
+        log("ExplainBadge: no voice clip 'Audio/Speech/" + currentSoundFile + "'");
+        if (src) src->setClip(nullptr);
+        startRoutine(endRoutine(0.f));
+        return;
+    }
+    if (src) {
+        src->setClip(clip);
+        src->loop = false;
+        src->play();
+    }
+    if (!invisible) showCaption(VoiceLines::text(currentSoundFile));
+    startRoutine(endRoutine(clip->length + kTrailingPause));
+}
+
+Routine ExplainBadge::iconRoutine() {
+    co_await waitSeconds(0.01);
+    playState(talkIcon, "talk");
+}
+
+Routine ExplainBadge::endRoutine(float after) {
+    co_await waitSeconds(after);
+    endTalk();
+}
+
+void ExplainBadge::endTalk() {
+    talking = false;
+    locked = false;
+    if (auto* src = getComponent<AudioSource>()) {
+        src->stop();
+        src->setClip(nullptr);
+    }
+    playState(talkIcon, "nottalk");
+    hideCaption();
+    tellAudiobook("HostRestoresAudiobook", false);
+    if (badgeDelegate_) badgeDelegate_->sendMessage("BadgeFinishedTalking", gameObject(), false);
+}
+
+void ExplainBadge::forceQuit(bool dontTellAudioBook, bool kill) {
+    stopAllRoutines();
+    if (GameObject* t = world().findWithTag("Tutorial")) playState(t, "nothing");
+    talking = false;
+    playState(talkIcon, "nottalk");
+    if (auto* src = getComponent<AudioSource>()) {
+        src->stop();
+        src->setClip(nullptr);
+    }
+    hideCaption();
+    if (!dontTellAudioBook) tellAudiobook("HostRestoresAudiobook", false);
+    if (kill) gameObject()->setActive(false);
+    if (badgeDelegate_) badgeDelegate_->sendMessage("BadgeFinishedTalking", gameObject(), false);
+}
+
+void ExplainBadge::showBadge() {
+    if (mayShow()) gameObject()->setActive(true);
+}
+
+void ExplainBadge::enableBadge() {
+    if (mayShow()) gameObject()->setActive(true);
+}
+
+void ExplainBadge::hideBadge() {
+    if (invisible_ && talkIcon) talkIcon->setActive(true);
+    gameObject()->setActive(false);
+}
+
+void ExplainBadge::disableBadge() { gameObject()->setActive(false); }
+
+void ExplainBadge::onDisable() {
+    if (talking) tellAudiobook("HostRestoresAudiobook", true);
+    // The clip and the waits end with the object; a cut-off talk sends no message.
+    talking = false;
+    if (auto* src = getComponent<AudioSource>()) src->stop();
+    hideCaption();
+}
+
+void ExplainBadge::tellAudiobook(const char* message, bool onlyActive) {
+    (void)onlyActive;  // tag searches only ever see active objects
+    if (GameObject* p = world().findWithTag("AudiobookPlayer")) p->sendMessage(message, {}, false);
+}
+
+void ExplainBadge::showCaption(const std::string& text) {
+    if (!caption || !captionText || text.empty()) return;
+    captionText->setText(text);
+    // The bubble opens towards the middle of the screen.
+    const bool onRight = transform().position().x > 0;
+    const float w = std::min(captionText->width(), captionText->maxWidth > 0 ? captionText->maxWidth : 100.f);
+    const float h = captionText->height();
+    const float padX = 0.5f, padY = 0.35f;
+    if (captionBubble) {
+        captionBubble->size = {w + 2 * padX, h + 2 * padY};
+        captionBubble->flipX = onRight;
+    }
+    const Vec3 scale = transform().lossyScale();
+    const float sx = scale.x != 0 ? scale.x : 1.f;
+    const float x = (1.4f + padX + w / 2) / std::abs(sx);
+    caption->transform().setLocalPosition({onRight ? -x : x, 0.3f, 0});
+    caption->setActive(true);
+}
+
+void ExplainBadge::hideCaption() {
+    if (caption) caption->setActive(false);
+}
+
+namespace {
+// A complete badge: frame, three portraits, the speech icon and the caption bubble.
+GameObject* buildExplainBadge(World& w, GameObject* parent) {
+    GameObject* root = scenekit::sprite(w, parent, "ExplainBadge", "Sprites/UI/badge_frame", {}, "UI", 60);
+    root->setTag("ExplainBadge");
+    root->addComponent<AudioSource>();
+    auto* btn = root->addComponent<Button>();
+    btn->sound = "";
+    auto* badge = root->addComponent<ExplainBadge>();
+    badge->yolaBadge = scenekit::sprite(w, root, "Yola", "Sprites/Hosts/host_y", {}, "UI", 59);
+    badge->ilvyBadge = scenekit::sprite(w, root, "Ilvy", "Sprites/Hosts/host_i", {}, "UI", 59);
+    badge->yolaIlvyBadge = scenekit::sprite(w, root, "YolaIlvy", "Sprites/Hosts/host_yi", {}, "UI", 59);
+    // Portraits fit inside the frame.
+    if (auto* fr = root->getComponent<SpriteRenderer>(); fr->sprite()) {
+        for (GameObject* p : {badge->yolaBadge, badge->ilvyBadge, badge->yolaIlvyBadge}) {
+            auto* r = p->getComponent<SpriteRenderer>();
+            if (!r->sprite()) continue;
+            float k = fr->sprite()->size().x * 0.86f / r->sprite()->size().x;
+            p->transform().setLocalScale({k, k, 1});
+        }
+    }
+    GameObject* icon = scenekit::sprite(w, root, "TalkIcon", "Sprites/UI/speech_nottalk", {0.95f, -0.85f, 0}, "UI", 61);
+    auto ctrl = std::make_shared<AnimatorController>();
+    auto talkClip = std::make_shared<AnimClip>();
+    talkClip->name = "talk";
+    talkClip->length = 0.6f;
+    talkClip->loop = true;
+    talkClip->track("", AnimProp::ScaleX, {{0, 1.f}, {0.3f, 1.12f}, {0.6f, 1.f}});
+    talkClip->track("", AnimProp::ScaleY, {{0, 1.f}, {0.3f, 1.12f}, {0.6f, 1.f}});
+    talkClip->tracks.push_back({"", AnimProp::Sprite, {}, {{0.f, "Sprites/UI/speech_talk-half"}}});
+    auto quietClip = std::make_shared<AnimClip>();
+    quietClip->name = "nottalk";
+    quietClip->length = 0.1f;
+    quietClip->track("", AnimProp::ScaleX, {{0, 1.f}});
+    quietClip->track("", AnimProp::ScaleY, {{0, 1.f}});
+    quietClip->tracks.push_back({"", AnimProp::Sprite, {}, {{0.f, "Sprites/UI/speech_nottalk-half"}}});
+    ctrl->addState("nottalk", quietClip);
+    ctrl->addState("talk", talkClip);
+    icon->addComponent<Animator>()->controller = ctrl;
+    badge->talkIcon = icon;
+
+    GameObject* cap = w.create("Caption", root);
+    auto* bubble = cap->addComponent<SpriteRenderer>();
+    bubble->setSprite(Resources::get().sprite("Sprites/UI/caption_bubble-half"));
+    bubble->drawMode = SpriteRenderer::DrawMode::Sliced;
+    bubble->setSortingLayer("UI");
+    bubble->setSortingOrder(62);
+    GameObject* txt = scenekit::text(w, cap, "CaptionText", "", {0, 0, 0}, 0.55f, "UI", 63);
+    auto* tr = txt->getComponent<TextRenderer>();
+    tr->maxWidth = 9.f;
+    tr->alignment = TextRenderer::Align::Center;
+    tr->color = Color::rgb8(60, 36, 20);
+    badge->caption = cap;
+    badge->captionText = tr;
+    badge->captionBubble = bubble;
+    cap->setActive(false);
+    root->setActive(false);
+    return root;
+}
+}  // namespace
+LUMO_PREFAB("Prefabs/UI/ExplainBadge", buildExplainBadge);

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+// The spoken text of each voice clip, for the captions beside a talking badge. Read once
+// from the generated content ("Data/voice_lines.tsv": clip name, speaker key, text).
+class VoiceLines {
+public:
+    // The text of a clip, or "" when the table has none.
+    static std::string text(const std::string& clipName);
+    // True when the table lists the clip.
+    static bool has(const std::string& clipName);
+    // Forgets the table (tests that change the content folder).
+    static void reload();
+};
