@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/version.h"
+#include "core/game_setup.h"
 #include "engine/app.h"
 #include "engine/world.h"
 
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
         app.shutdown();
         return 1;
     }
-    const char* first = eng::World::hasScene("Intro") ? "Intro" : "EngineDemo";
+    const std::string first = !opts.scene.empty() ? opts.scene : "Intro";
+    lumoGameSetup(first);
     int status = app.run(first);
     app.shutdown();
     return status;
