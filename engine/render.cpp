@@ -109,6 +109,14 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
         mxy = std::max(mxy, sp[i].y);
     }
     if (mxx < 0 || mxy < 0 || mnx > v.halfW * 2 || mny > v.screenH) return;  // off screen
+    if (m.b == 0 && m.c == 0) {
+        // Upright quads snap to whole pixels, so the pieces of a sliced sprite meet without
+        // seams (the software renderer draws these as rectangle copies).
+        for (auto& q : sp) {
+            q.x = std::round(q.x);
+            q.y = std::round(q.y);
+        }
+    }
     if (tex != f.batchTex) {
         flush(f);
         f.batchTex = tex;

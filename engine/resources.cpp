@@ -244,9 +244,10 @@ SpritePtr Resources::sprite(const std::string& path) {
 }
 
 std::vector<SpritePtr> Resources::sheet(const std::string& path) {
-    if (auto it = sheets_.find(path); it != sheets_.end()) return it->second;
+    // Cached by folder, so "mane" and "mane-half" share one set of sprites.
     std::string dir;
     if (!findSheetDir(contentDir_, path, dir)) return {};
+    if (auto it = sheets_.find(dir); it != sheets_.end()) return it->second;
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(dir, ec))
@@ -262,7 +263,7 @@ std::vector<SpritePtr> Resources::sheet(const std::string& path) {
         auto tex = std::make_shared<Texture>(s, f.string());
         out.push_back(makeSpriteFrom(std::move(tex), f.stem().string(), &pivots, &borders));
     }
-    if (!out.empty()) sheets_.emplace(path, out);
+    if (!out.empty()) sheets_.emplace(dir, out);
     return out;
 }
 
@@ -304,7 +305,7 @@ FontPtr Resources::font(const std::string& path, int pointSize) {
 }
 
 bool Resources::exists(const std::string& path) const {
-    if (sprites_.count(path) || sheets_.count(path) || clips_.count(path)) return true;
+    if (sprites_.count(path) || clips_.count(path)) return true;
     SpriteFile sf;
     std::string s;
     return findSpriteFile(contentDir_, path, sf) || findClipFile(contentDir_, path, s) ||
