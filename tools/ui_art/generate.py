@@ -39,7 +39,6 @@ import pngtrim  # noqa: E402
 TOOL_DIR = os.path.dirname(os.path.abspath(__file__))
 OWN_DIRS = ("UI", "Hosts")
 STAMP_NAME = "ui_art.sha256"
-FILES_NAME = "ui_art.files"
 
 _SLOT = re.compile(r"\{\{(.*?)\}\}", re.S)
 _DEFAULTS = re.compile(r"<!--\s*defaults:\s*(\{.*?\})\s*-->", re.S)
@@ -206,25 +205,26 @@ def write_catalog(path, art_dir, table, results):
     with open(os.path.join(art_dir, "catalog_intro.md"), encoding="utf-8") as f:
         lines = [f.read().rstrip(), ""]
     by_name = {(r[1], r[0]): r for r in results}
-    group = None
+    groups = []
     for entry in table:
-        if entry.get("group") != group:
-            group = entry.get("group")
-            lines += ["", "## " + group, "", "| Sprite | Size (units) | What it is |", "|---|---|---|"]
-        folder = entry.get("dir", "UI")
-        _, _, (w, h), _ = by_name[(folder, entry["name"])]
-        about = entry.get("about", "")
-        pivot = entry.get("pivot")
-        if pivot:
-            about += " Pivot: %s." % (pivot if isinstance(pivot, str) else "see _pivots.json")
-        b = borders_of(entry)
-        if b:
-            about += " 9-slice borders (left, bottom, right, top): %s px = %s units." % (
-                ", ".join(_fmt(v) for v in b), ", ".join(_fmt(v / 100.0) for v in b))
-        if entry.get("trim", True) is False:
-            about += " Not trimmed (exact size)."
-        lines.append("| `Sprites/%s/%s` | %s x %s | %s |" % (folder, entry["name"], _fmt(w / 100.0),
-                                                       _fmt(h / 100.0), about.strip()))
+        if entry.get("group", "Other") not in groups:
+            groups.append(entry.get("group", "Other"))
+    for group in groups:
+        lines += ["", "## " + group, "", "| Sprite | Size (units) | What it is |", "|---|---|---|"]
+        for entry in (e for e in table if e.get("group", "Other") == group):
+            folder = entry.get("dir", "UI")
+            _, _, (w, h), _ = by_name[(folder, entry["name"])]
+            about = entry.get("about", "")
+            pivot = entry.get("pivot")
+            if pivot:
+                about += " Pivot: %s." % (pivot if isinstance(pivot, str) else "see _pivots.json")
+            b = borders_of(entry)
+            if b:
+                about += " 9-slice borders (left, bottom, right, top): %s px." % ", ".join(_fmt(v) for v in b)
+            if entry.get("trim", True) is False:
+                about += " Not trimmed (exact size)."
+            lines.append("| `Sprites/%s/%s` | %s x %s | %s |" % (folder, entry["name"], _fmt(w / 100.0),
+                                                           _fmt(h / 100.0), about.strip()))
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines).rstrip() + "\n")
 
@@ -256,12 +256,11 @@ def main(argv=None):
 
     stamp_dir = os.path.join(out_root, ".stamps")
     stamp_path = os.path.join(stamp_dir, STAMP_NAME)
-    files_path = os.path.join(stamp_dir, FILES_NAME)
     digest = inputs_hash(src_root)
     expected = ["Sprites/%s/%s-half.png" % n for n in names]
     if not args.force and not args.only and not args.catalog and os.path.exists(stamp_path):
         with open(stamp_path) as f:
-            same = f.read().strip() == digest
+            same = f.readline().strip() == digest
         if same and all(os.path.exists(os.path.join(out_root, p)) for p in expected):
             print("ui_art: up to date")
             return 0
@@ -276,6 +275,16 @@ def main(argv=None):
     jobs = [(art_dir, e, palette, out_root) for e in todo]
     with multiprocessing.Pool(min(len(jobs), os.cpu_count() or 4) or 1) as pool:
         results = pool.map(render_one, jobs, chunksize=1)
+
+    problems = []
+    for r in results:
+        entry = next(e for e in table if e["name"] == r[0] and e.get("dir", "UI") == r[1])
+        b = borders_of(entry)
+        w, h = r[2]
+        if b and (b[0] + b[2] >= w or b[1] + b[3] >= h):
+            problems.append("%s: 9-slice borders %s leave no middle in %dx%d" % (r[0], b, w, h))
+    if problems:
+        sys.exit("\n".join(problems))
 
     if args.only:
         print("ui_art: rendered %d sprites in %.2f s" % (len(results), time.time() - started))
@@ -305,23 +314,21 @@ def main(argv=None):
             elif os.path.exists(path):
                 os.remove(path)
 
-    # Remove what an earlier run wrote and the table no longer lists.
-    if os.path.exists(files_path):
-        with open(files_path) as f:
-            for rel in f.read().split():
+    # Remove what an earlier run wrote and the table no longer lists (the stamp file
+    # keeps the list of written files below the hash).
+    if os.path.exists(stamp_path):
+        with open(stamp_path) as f:
+            for rel in f.read().split()[1:]:
                 if rel not in expected and rel.startswith(("Sprites/UI/", "Sprites/Hosts/")):
                     try:
                         os.remove(os.path.join(out_root, rel))
                     except FileNotFoundError:
                         pass
-    with open(files_path, "w") as f:
-        f.write("\n".join(expected) + "\n")
-
     if args.catalog:
         write_catalog(os.path.abspath(args.catalog), art_dir, table, results)
 
     with open(stamp_path, "w") as f:
-        f.write(digest + "\n")
+        f.write(digest + "\n" + "\n".join(expected) + "\n")
     print("ui_art: %d sprites in %.2f s" % (len(results), time.time() - started))
     return 0
 

@@ -11,7 +11,7 @@ shopt -s nullglob
 files=("$CONTENT"/Sprites/UI/*-half.png "$CONTENT"/Sprites/Hosts/*-half.png)
 # Sprites are drawn at twice the screen size; the sheet shows them at screen size,
 # large panels shrunk further so that one sheet holds everything.
-montage "${files[@]}" -background '#efe9dc' -fill '#5b3a26' -pointsize 13 \
+montage "${files[@]}" -background '#efe9dc' -fill '#5b3a29' -pointsize 13 \
   -set label '%t\n%[fx:w/100] x %[fx:h/100]' \
   -tile 10x -geometry '240x240>+10+10' "$OUT"
 echo "$OUT"
