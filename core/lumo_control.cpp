@@ -4,59 +4,54 @@
 #include "engine/log.h"
 #include "engine/platform_services.h"
 #include "engine/world.h"
-#include "guidance/explain_badge.h"
 #include "horse/horse_accessory_attribute_table.h"
 #include "platform/save_file.h"
 
-using namespace eng;
+#if __has_include("guidance/explain_badge.h")
+#include "guidance/explain_badge.h"
+#define LUMO_HAS_EXPLAIN_BADGE 1
+#endif
 
 namespace {
-std::string withReason(const char* format, const std::string& reason) {
-    std::string s = format;
-    auto p = s.find("{0}");
-    if (p != std::string::npos) s.replace(p, 3, reason);
-    return s;
+constexpr const char* kAllItemsName = "Vortem42";
 }
-}  // namespace
 
-std::string LumoControl::saveFilePath() { return PlatformServices::dataDir() + "/saveData/save.dat"; }
+LumoControl::LumoControl() = default;
 
-void LumoControl::resetForTests() {
-    control = nullptr;
-    initialized_ = false;
-    loadError_ = false;
-}
+std::string LumoControl::SaveFilePath() { return eng::PlatformServices::dataDir() + "/saveData/save.dat"; }
 
 void LumoControl::awake() {
     if (control && control != this) {
-        // Only the first controller survives; later scene copies remove themselves.
+        // Scenes may carry a controller for convenience; only the first one lives.
         world().destroy(gameObject());
         return;
     }
     control = this;
+    initialized_ = false;
+    loadError_ = false;
     world().dontDestroyOnLoad(gameObject());
+
     HorseAccessoryAttributeTable::Fill();
     decorationThreshold = 27;
     playerState = AudiobookPlayerState{};
+    playerState.paused = true;
 
-    const std::string path = saveFilePath();
-    SaveFileReadResult r = ReadSaveFile(path);
+    const SaveFileReadResult r = ReadSaveFile(SaveFilePath());
     switch (r.status) {
-        case SaveFileReadResult::Status::Loaded:
-            saveData = r.data;
-            break;
-        case SaveFileReadResult::Status::OpenFailed:
-            loadError_ = true;
-            log(withReason(kOpenErrorMessage, r.error));
-            break;
-        case SaveFileReadResult::Status::ParseFailed:
-            loadError_ = true;
-            log(withReason(kParseErrorMessage, r.error));
-            break;
-        case SaveFileReadResult::Status::Missing:
-            saveData = std::make_shared<LumoSaveData>();
-            Save();
-            break;
+    case SaveFileReadResult::Status::Loaded: saveData = r.data; break;
+    case SaveFileReadResult::Status::OpenFailed:
+        loadError_ = true;
+        eng::log("An error occured trying to open the save file:\n" + r.error);
+        break;
+    case SaveFileReadResult::Status::ParseFailed:
+        loadError_ = true;
+        eng::log("An error occured trying to parse the save file:\n" + r.error);
+        break;
+    case SaveFileReadResult::Status::Missing:
+        saveData = std::make_shared<LumoSaveData>();
+        saveData->speechActive = true;
+        Save();
+        break;
     }
     if (fakeLoadError) loadError_ = true;
     initialized_ = true;
@@ -66,15 +61,12 @@ void LumoControl::onDestroy() {
     if (control == this) control = nullptr;
 }
 
-bool LumoControl::Save() {
-    if (loadError_ || !saveData) return false;
+void LumoControl::Save() {
+    if (loadError_ || !saveData) return;
     saveData->lastSave = FileTimeNow();
     std::string error;
-    if (!WriteSaveFile(saveFilePath(), *saveData, error)) {
-        log("Could not write the save file (the previous one is kept): " + error);
-        return false;
-    }
-    return true;
+    if (!WriteSaveFile(SaveFilePath(), *saveData, error))
+        eng::log("Could not write the save file, the previous one is kept:\n" + error);
 }
 
 void LumoControl::CreateFallbackSaveState() {
@@ -90,17 +82,22 @@ void LumoControl::CreateFallbackSaveState() {
 bool LumoControl::CM() const {
     if (!saveData) return false;
     for (const auto& h : saveData->horses)
-        if (h && h->name == "Vortem42") return true;
+        if (h && h->name == kAllItemsName) return true;
     return false;
 }
 
 void LumoControl::forceExplainBadgesToQuit(ExplainBadge* except, bool dontTellAudioBook, bool kill) {
-    for (GameObject* o : world().findAllWithTag("ExplainBadge")) {
-        auto* b = o->getComponent<ExplainBadge>();
-        if (b && b != except) b->forceQuit(dontTellAudioBook, kill);
-    }
+#ifdef LUMO_HAS_EXPLAIN_BADGE
+    for (eng::GameObject* o : world().findAllWithTag("ExplainBadge"))
+        for (ExplainBadge* badge : o->getComponents<ExplainBadge>())
+            if (badge != except) badge->forceQuit(dontTellAudioBook, kill);
+#else
+    (void)except;
+    (void)dontTellAudioBook;
+    (void)kill;
+#endif
 }
 
 bool LumoControl::MayShowAd() { return control && control->saveData && control->saveData->tutorialState > 10; }
 
-bool LumoControl::MayShowInterstitial() { return World::get().activeSceneName() == "Map"; }
+bool LumoControl::MayShowInterstitial() { return eng::World::get().activeSceneName() == "Map"; }

@@ -1,82 +1,80 @@
 #pragma once
-// The one object that lives for the whole run: it owns the live save data, writes the save
-// file, and carries what one screen hands to the next.
+// The game controller: the one object that lives for the whole run. It owns the live save
+// graph, writes the save file, carries what one screen hands to the next and answers the
+// questions many screens ask. Everything reaches it through LumoControl::control.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/save_data.h"
+#include "core/standing_entry.h"
 #include "engine/component.h"
 
-namespace eng { class GameObject; }
 class ExplainBadge;
 
-// The audiobook playback kept across screens (not saved).
+// The audiobook playback kept across scenes.
 class AudiobookPlayerState {
 public:
     int32_t currentChapter = 0;
-    float currentTime = 0;
-    bool paused = true;
-};
-
-// One line of the running tournament standings: id -1 is the player, 0 to 3 the opponents.
-class StandingEntry {
-public:
-    StandingEntry(int32_t i = 0, int32_t s = 0) : id(i), score(s) {}
-    int32_t id;
-    int32_t score;
+    float currentTime = 0;  // seconds
+    bool paused = false;
 };
 
 class LumoControl : public eng::Component {
 public:
-    // The one live controller; null until the first one is created.
+    // The one live controller; unset until the first one is created.
     static inline LumoControl* control = nullptr;
+    // True once the first controller has loaded or created the save.
     static bool Initialized() { return initialized_; }
+    // The save file existed but could not be opened or parsed (or fakeLoadError is on),
+    // and the player has not yet accepted the fallback. Nothing is written meanwhile.
     static bool LoadError() { return loadError_; }
-    // Ads may show once the tour has reached its last steps.
+    // Ads only once the first-run tour has reached its last steps.
     static bool MayShowAd();
-    // Interstitials only ever show on the map.
+    // Interstitials only on the map.
     static bool MayShowInterstitial();
 
-    // The two log messages of a damaged save ({0} is the reason).
-    static constexpr const char* kOpenErrorMessage = "An error occured trying to open the save file:\n{0}";
-    static constexpr const char* kParseErrorMessage = "An error occured trying to parse the save file:\n{0}";
-
+    // Set on the scene object: after a good load, behave as if loading had failed.
     bool fakeLoadError = false;
     std::shared_ptr<LumoSaveData> saveData;
+    // Decoration items above this id are tail decorations, the others mane decorations.
     int32_t decorationThreshold = 27;
-    AudiobookPlayerState playerState;
+    AudiobookPlayerState playerState{0, 0, true};
     std::string sceneToLoad;
-    bool firstStart = true;
+    bool firstStart = true;  // until the map has been shown once in this run
     std::string previousScene;
+    // 1: the horse box prepares a tournament stage; 0: it is opened for care.
     int32_t horseBoxSetup = 0;
     int32_t horseshoeNeededToPlay = 30;
     int32_t hungerNeededToPlay = 30;
-    int32_t tournament = 0;
-    int32_t tournamentDifficulty = 0;
-    int32_t tournamentLength = 0;
+    int32_t tournament = 0;            // discipline: 0 race, 1 cross-country, 2 show jumping
+    int32_t tournamentDifficulty = 0;  // 0 easy, 1 medium, 2 hard
+    int32_t tournamentLength = 0;      // each stage is tournamentLength + 1 laps
     int32_t tournamentCurrentTrack = 0;
     std::vector<StandingEntry> tournamentStandings;
-    bool generateFallbackHorse = false;
+    bool generateFallbackHorse = false;  // the next creator run makes a strong starter horse
     bool adInfoSeen = false;
 
-    // Writes the whole save graph (nothing while a load error is pending). A failed write is
-    // logged and leaves the previous file as it was; the game plays on. Returns whether the
-    // file was written.
-    bool Save();
-    void CreateFallbackSaveState();
-    // The all-items mode: some stored horse is named exactly "Vortem42".
-    bool CM() const;
-    // Stops every talking host badge of the scene except `except`.
-    void forceExplainBadgesToQuit(ExplainBadge* except, bool dontTellAudioBook, bool kill);
+    LumoControl();
 
-    // "<data dir>/saveData/save.dat".
-    static std::string saveFilePath();
-    // Forgets the live controller (tests start each case with none).
-    static void resetForTests();
-
+    // Creation: the first controller wins and survives scene changes; it fills the
+    // accessory table and loads the save file or creates a fresh save.
     void awake() override;
     void onDestroy() override;
+
+    // Writes the whole save graph (not while LoadError is set). A failed write is logged
+    // and leaves the previous file in place; the game plays on.
+    void Save();
+    // Replaces a damaged save with a fresh one (tour counted as done) and writes it at once.
+    void CreateFallbackSaveState();
+    // All-items mode: some stored horse is called exactly "Vortem42".
+    bool CM() const;
+    // Makes every talking host badge of the scene but `except` stop at once.
+    void forceExplainBadgesToQuit(ExplainBadge* except, bool dontTellAudioBook, bool kill);
+
+    // <data directory>/saveData/save.dat
+    static std::string SaveFilePath();
 
 private:
     static inline bool initialized_ = false;

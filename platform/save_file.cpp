@@ -1,0 +1,672 @@
+#include "platform/save_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/nrbf_reader.h"
+#include "platform/nrbf_writer.h"
+
+using nrbf::BinaryType;
+using nrbf::ClassInfo;
+using nrbf::Node;
+using nrbf::PrimitiveType;
+using nrbf::TypeInfo;
+using nrbf::Value;
+
+namespace {
+
+const std::string kLib(kSaveLibraryName);
+const std::string kHorseListClass = "System.Collections.Generic.List`1[[HorseInfo, " + kLib + "]]";
+const std::string kAccessoryListClass = "System.Collections.Generic.List`1[[HorseAccessory, " + kLib + "]]";
+
+// ---------------------------------------------------------------------------------------
+// The class layouts we write: member names, order and types as the records declare them.
+
+ClassInfo makeClass(std::string name, std::string lib, std::vector<std::pair<std::string, TypeInfo>> members,
+                    bool valueType = false) {
+    ClassInfo c;
+    c.name = std::move(name);
+    c.library = std::move(lib);
+    for (auto& [n, t] : members) {
+        c.memberNames.push_back(n);
+        c.memberTypes.push_back(t);
+    }
+    c.valueType = valueType;
+    return c;
+}
+
+struct Layouts {
+    TypeInfo i32 = TypeInfo::Primitive(PrimitiveType::Int32);
+    TypeInfo i64 = TypeInfo::Primitive(PrimitiveType::Int64);
+    TypeInfo boolean = TypeInfo::Primitive(PrimitiveType::Boolean);
+    TypeInfo str = TypeInfo::String();
+
+    ClassInfo saveData = makeClass("LumoSaveData", kLib,
+                                   {{"horses", TypeInfo::SystemClass(kHorseListClass)},
+                                    {"activeHorse", i32},
+                                    {"tutorialState", i32},
+                                    {"lastHorseID", i32},
+                                    {"lastSave", i64},
+                                    {"speechActive", boolean},
+                                    {"audiobookChapters", TypeInfo::Class("AudiobookChapter[]", kLib)},
+                                    {"audiobookBadgeInfos", TypeInfo::Class("AudiobookBadgeInfo[]", kLib)},
+                                    {"audiobookBadgeProgress", TypeInfo::Class("AudiobookBadgeProgress", kLib)}});
+    ClassInfo horseList = makeClass(
+        kHorseListClass, "", {{"_items", TypeInfo::Class("HorseInfo[]", kLib)}, {"_size", i32}, {"_version", i32}});
+    ClassInfo accessoryList = makeClass(
+        kAccessoryListClass, "", {{"_items", TypeInfo::Class("HorseAccessory[]", kLib)}, {"_size", i32}, {"_version", i32}});
+    ClassInfo horse = makeClass("HorseInfo", kLib,
+                                {{"horseID", i32},
+                                 {"name", str},
+                                 {"furColor", str},
+                                 {"hunger", i32},
+                                 {"horseshoeStatus", i32},
+                                 {"level", i32},
+                                 {"levelProgress", i32},
+                                 {"jumpingLevel", i32},
+                                 {"jumpingPlus", i32},
+                                 {"speedLevel", i32},
+                                 {"speedPlus", i32},
+                                 {"staminaLevel", i32},
+                                 {"staminaPlus", i32},
+                                 {"maneID", i32},
+                                 {"maneColor", str},
+                                 {"tailID", i32},
+                                 {"tailColor", str},
+                                 {"creationDate", i64},
+                                 {"trophies", TypeInfo::Class("Trophy[][][]", kLib)},
+                                 {"finishedRaces", i32},
+                                 {"finishedCub", TypeInfo::PrimitiveArray(PrimitiveType::Boolean)},
+                                 {"accessories", TypeInfo::SystemClass(kAccessoryListClass)},
+                                 {"unlockedAccessories", TypeInfo::SystemClass(kAccessoryListClass)}});
+    ClassInfo trophy = makeClass("Trophy", kLib, {{"amount", i32}, {"type", TypeInfo::Class("TrophyType", kLib)}});
+    ClassInfo trophyType = makeClass("TrophyType", kLib, {{"value__", i32}}, true);
+    ClassInfo accessory = makeClass("HorseAccessory", kLib,
+                                    {{"itemType", TypeInfo::Class("HorseCreatorItemType", kLib)}, {"itemID", i32}});
+    ClassInfo itemType = makeClass("HorseCreatorItemType", kLib, {{"value__", i32}}, true);
+    ClassInfo chapter = makeClass("AudiobookChapter", kLib, {{"name", str}, {"unlocked", boolean}});
+    ClassInfo badge = makeClass("AudiobookBadgeInfo", kLib, {{"id", i32}, {"summary", str}, {"done", boolean}});
+    ClassInfo progress = makeClass("AudiobookBadgeProgress", kLib,
+                                   {{"collectedApples", i32},
+                                    {"collectedCarrots", i32},
+                                    {"smithVisits", i32},
+                                    {"jumpingWithoutCrash", boolean},
+                                    {"finishedLongTournament", boolean},
+                                    {"pickedUpAllPickups", boolean}});
+};
+
+const Layouts& layouts() {
+    static const Layouts l;
+    return l;
+}
+
+// ---------------------------------------------------------------------------------------
+// Records -> graph
+
+class GraphBuilder {
+public:
+    explicit GraphBuilder(nrbf::Graph& g) : g_(g), l_(layouts()) {}
+
+    Node* saveData(const LumoSaveData& d) {
+        Node* n = object(l_.saveData);
+        std::vector<const HorseInfo*> horses;
+        for (const auto& h : d.horses)
+            if (h) horses.push_back(h.get());
+        set(n, 0, Value::Ref(list(l_.horseList, "HorseInfo", horses, [&](const HorseInfo* h) { return horse(*h); })));
+        set(n, 1, Value::Int32(d.activeHorse));
+        set(n, 2, Value::Int32(d.tutorialState));
+        set(n, 3, Value::Int32(d.lastHorseID));
+        set(n, 4, Value::Int64(d.lastSave));
+        set(n, 5, Value::Bool(d.speechActive));
+        Node* chapters = array("AudiobookChapter", static_cast<int32_t>(d.audiobookChapters.size()));
+        for (const auto& c : d.audiobookChapters) chapters->append(Value::Ref(chapter(c ? *c : AudiobookChapter{})));
+        set(n, 6, Value::Ref(chapters));
+        Node* badges = array("AudiobookBadgeInfo", static_cast<int32_t>(d.audiobookBadgeInfos.size()));
+        for (const auto& b : d.audiobookBadgeInfos) badges->append(Value::Ref(badge(b ? *b : AudiobookBadgeInfo{})));
+        set(n, 7, Value::Ref(badges));
+        set(n, 8, Value::Ref(progress(d.audiobookBadgeProgress ? *d.audiobookBadgeProgress : AudiobookBadgeProgress{})));
+        return n;
+    }
+
+private:
+    Node* object(const ClassInfo& c) {
+        Node* n = g_.newNode(Node::Kind::Class);
+        n->cls = &c;
+        n->members.resize(c.memberNames.size());
+        return n;
+    }
+    static void set(Node* n, size_t i, Value v) { n->members[i] = v; }
+
+    Node* array(const std::string& elementClass, int32_t length, bool jagged = false) {
+        Node* n = g_.newNode(Node::Kind::ObjectArray);
+        n->elementType = TypeInfo::Class(elementClass, kLib);
+        n->length = length;
+        n->jagged = jagged;
+        return n;
+    }
+
+    // Equal strings share one string object, as they do in the files of the reference game.
+    Value string(const std::string& s) {
+        auto [it, inserted] = strings_.try_emplace(s, nullptr);
+        if (inserted) it->second = g_.newString(s);
+        return Value::Ref(it->second);
+    }
+    Value string(const std::optional<std::string>& s) { return s ? string(*s) : Value::Null(); }
+
+    Value enumValue(const ClassInfo& c, int32_t v) {
+        Node* n = object(c);
+        set(n, 0, Value::Int32(v));
+        return Value::Ref(n);
+    }
+
+    // A generic list as it looks after adding its elements one by one: the array grows
+    // 4, 8, 16, ... and the change counter equals the count.
+    template <class T, class F>
+    Node* list(const ClassInfo& listClass, const std::string& elementClass, const std::vector<T>& items, F make) {
+        const auto size = static_cast<int32_t>(items.size());
+        const int32_t capacity = size == 0 ? 0 : std::max<int32_t>(4, static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(size))));
+        Node* n = object(listClass);
+        // Like the runtime's lists, every empty list shares one empty array.
+        Node*& shared = emptyArrays_[elementClass];
+        Node* a = capacity == 0 && shared ? shared : array(elementClass, capacity);
+        if (capacity == 0) shared = a;
+        for (const T& item : items) a->append(Value::Ref(make(item)));
+        set(n, 0, Value::Ref(a));
+        set(n, 1, Value::Int32(size));
+        set(n, 2, Value::Int32(size));
+        return n;
+    }
+
+    Node* horse(const HorseInfo& h) {
+        Node* n = object(l_.horse);
+        set(n, 0, Value::Int32(h.horseID));
+        set(n, 1, string(h.name));
+        set(n, 2, string(h.furColor));
+        set(n, 3, Value::Int32(h.hunger));
+        set(n, 4, Value::Int32(h.horseshoeStatus));
+        set(n, 5, Value::Int32(h.level));
+        set(n, 6, Value::Int32(h.levelProgress));
+        set(n, 7, Value::Int32(h.jumpingLevel));
+        set(n, 8, Value::Int32(h.jumpingPlus));
+        set(n, 9, Value::Int32(h.speedLevel));
+        set(n, 10, Value::Int32(h.speedPlus));
+        set(n, 11, Value::Int32(h.staminaLevel));
+        set(n, 12, Value::Int32(h.staminaPlus));
+        set(n, 13, Value::Int32(h.maneID));
+        set(n, 14, string(h.maneColor));
+        set(n, 15, Value::Int32(h.tailID));
+        set(n, 16, string(h.tailColor));
+        set(n, 17, Value::Int64(h.creationDate));
+        set(n, 18, Value::Ref(trophies(h.trophies.empty() ? emptyTrophies() : h.trophies)));
+        set(n, 19, Value::Int32(h.finishedRaces));
+        Node* cub = g_.newNode(Node::Kind::PrimitiveArray);
+        cub->elementType = TypeInfo::Primitive(PrimitiveType::Boolean);
+        for (bool b : h.finishedCub) cub->elements.push_back(Value::Bool(b));
+        cub->length = static_cast<int32_t>(cub->elements.size());
+        set(n, 20, Value::Ref(cub));
+        set(n, 21, Value::Ref(accessories(h.accessories)));
+        set(n, 22, Value::Ref(accessories(h.unlockedAccessories)));
+        return n;
+    }
+
+    // A horse that never went through the new-horse recipe still gets a readable table.
+    static TrophyTable emptyTrophies() {
+        TrophyTable t(3, std::vector<std::vector<std::shared_ptr<Trophy>>>(3));
+        for (auto& byDifficulty : t)
+            for (auto& slots : byDifficulty)
+                for (TrophyType type : {TrophyType::Bronze, TrophyType::Silver, TrophyType::Gold}) {
+                    auto tr = std::make_shared<Trophy>();
+                    tr->type = type;
+                    slots.push_back(std::move(tr));
+                }
+        return t;
+    }
+
+    Node* trophies(const TrophyTable& t) {
+        Node* outer = array("Trophy[][]", static_cast<int32_t>(t.size()), true);
+        for (const auto& byDifficulty : t) {
+            Node* middle = array("Trophy[]", static_cast<int32_t>(byDifficulty.size()), true);
+            for (const auto& slots : byDifficulty) {
+                Node* inner = array("Trophy", static_cast<int32_t>(slots.size()));
+                for (const auto& tr : slots) {
+                    Node* n = object(l_.trophy);
+                    set(n, 0, Value::Int32(tr ? tr->amount : 0));
+                    set(n, 1, enumValue(l_.trophyType, static_cast<int32_t>(tr ? tr->type : TrophyType::Any)));
+                    inner->append(Value::Ref(n));
+                }
+                middle->append(Value::Ref(inner));
+            }
+            outer->append(Value::Ref(middle));
+        }
+        return outer;
+    }
+
+    Node* accessories(const AccessoryList& items) {
+        std::vector<const HorseAccessory*> present;
+        for (const auto& a : items)
+            if (a) present.push_back(a.get());
+        return list(l_.accessoryList, "HorseAccessory", present, [&](const HorseAccessory* a) {
+            Node* n = object(l_.accessory);
+            set(n, 0, enumValue(l_.itemType, static_cast<int32_t>(a->itemType)));
+            set(n, 1, Value::Int32(a->itemID));
+            return n;
+        });
+    }
+
+    Node* chapter(const AudiobookChapter& c) {
+        Node* n = object(l_.chapter);
+        set(n, 0, string(c.name));
+        set(n, 1, Value::Bool(c.unlocked));
+        return n;
+    }
+    Node* badge(const AudiobookBadgeInfo& b) {
+        Node* n = object(l_.badge);
+        set(n, 0, Value::Int32(b.id));
+        set(n, 1, string(b.summary));
+        set(n, 2, Value::Bool(b.done));
+        return n;
+    }
+    Node* progress(const AudiobookBadgeProgress& p) {
+        Node* n = object(l_.progress);
+        set(n, 0, Value::Int32(p.collectedApples));
+        set(n, 1, Value::Int32(p.collectedCarrots));
+        set(n, 2, Value::Int32(p.smithVisits));
+        set(n, 3, Value::Bool(p.jumpingWithoutCrash));
+        set(n, 4, Value::Bool(p.finishedLongTournament));
+        set(n, 5, Value::Bool(p.pickedUpAllPickups));
+        return n;
+    }
+
+    nrbf::Graph& g_;
+    const Layouts& l_;
+    std::unordered_map<std::string, Node*> strings_;
+    std::unordered_map<std::string, Node*> emptyArrays_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Graph -> records. Type-directed: each member must hold what the record declares, so a
+// tampered graph cannot lead anywhere but to an error. Containers (lists, arrays, horses)
+// may be reached only once, which keeps the result a tree and its size bounded by the file.
+
+struct MapError {
+    std::string message;
+};
+
+class RecordMapper {
+public:
+    std::shared_ptr<LumoSaveData> saveData(const Node* root) {
+        if (root->kind != Node::Kind::Class)
+            fail("the root object is not a LumoSaveData");
+        if (root->cls->name != "LumoSaveData")
+            fail("the root object is a " + printable(root->cls->name) + ", not a LumoSaveData");
+        enter(root);
+        auto d = std::make_shared<LumoSaveData>();
+        d->horses.clear();
+        forList(*root, "horses", "HorseInfo", [&](const Node& h) { d->horses.push_back(horse(h)); });
+        d->activeHorse = int32(*root, "activeHorse");
+        d->tutorialState = int32(*root, "tutorialState");
+        d->lastHorseID = int32(*root, "lastHorseID");
+        d->lastSave = int64(*root, "lastSave");
+        d->speechActive = boolean(*root, "speechActive");
+
+        d->audiobookChapters.clear();
+        forArray(*root, "audiobookChapters", kAudiobookChapterCount, [&](const Value& v) {
+            const Node& c = classNode(v, "AudiobookChapter", "an audiobook chapter");
+            auto ch = std::make_shared<AudiobookChapter>();
+            ch->name = text(c, "name");
+            ch->unlocked = boolean(c, "unlocked");
+            d->audiobookChapters.push_back(std::move(ch));
+        });
+        d->audiobookBadgeInfos.clear();
+        forArray(*root, "audiobookBadgeInfos", kAudiobookBadgeCount, [&](const Value& v) {
+            const Node& b = classNode(v, "AudiobookBadgeInfo", "a badge");
+            auto info = std::make_shared<AudiobookBadgeInfo>();
+            info->id = int32(b, "id");
+            info->summary = text(b, "summary");
+            info->done = boolean(b, "done");
+            d->audiobookBadgeInfos.push_back(std::move(info));
+        });
+        const Node& p = classNode(member(*root, "audiobookBadgeProgress"), "AudiobookBadgeProgress", "the badge progress");
+        auto& pr = *d->audiobookBadgeProgress;
+        pr.collectedApples = int32(p, "collectedApples");
+        pr.collectedCarrots = int32(p, "collectedCarrots");
+        pr.smithVisits = int32(p, "smithVisits");
+        pr.jumpingWithoutCrash = boolean(p, "jumpingWithoutCrash");
+        pr.finishedLongTournament = boolean(p, "finishedLongTournament");
+        pr.pickedUpAllPickups = boolean(p, "pickedUpAllPickups");
+        return d;
+    }
+
+private:
+    [[noreturn]] static void fail(const std::string& m) { throw MapError{m}; }
+
+    // Class names from the file go into messages; keep them short and printable.
+    static std::string printable(const std::string& s) {
+        std::string out;
+        for (char c : s.substr(0, 80)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+        return out;
+    }
+
+    void enter(const Node* container) {
+        // Empty arrays hold nothing, so sharing them costs nothing (the runtime's empty
+        // lists all share one).
+        if (container->kind == Node::Kind::ObjectArray && container->length == 0) return;
+        if (!visited_.insert(container).second) fail("object " + std::to_string(container->id) + " is shared by two owners");
+    }
+
+    static const Value& member(const Node& n, std::string_view name) {
+        const int i = n.cls->memberIndex(name);
+        if (i < 0) fail("member " + std::string(name) + " of " + printable(n.cls->name) + " is missing");
+        return n.members[static_cast<size_t>(i)];
+    }
+    static int32_t int32(const Node& n, std::string_view name) {
+        const Value& v = member(n, name);
+        if (!v.is(PrimitiveType::Int32)) fail("member " + std::string(name) + " of " + n.cls->name + " is not an Int32");
+        return v.asInt32();
+    }
+    static int64_t int64(const Node& n, std::string_view name) {
+        const Value& v = member(n, name);
+        if (!v.is(PrimitiveType::Int64)) fail("member " + std::string(name) + " of " + n.cls->name + " is not an Int64");
+        return v.asInt64();
+    }
+    static bool boolean(const Node& n, std::string_view name) {
+        const Value& v = member(n, name);
+        if (!v.is(PrimitiveType::Boolean)) fail("member " + std::string(name) + " of " + n.cls->name + " is not a Boolean");
+        return v.asBool();
+    }
+    static std::optional<std::string> optText(const Node& n, std::string_view name) {
+        const Value& v = member(n, name);
+        if (v.isNull()) return std::nullopt;
+        if (v.kind != Value::Kind::Object || v.object->kind != Node::Kind::String)
+            fail("member " + std::string(name) + " of " + n.cls->name + " is not a string");
+        return SanitizeUtf8(v.object->text);
+    }
+    // Texts the game never leaves unset; a null one reads as empty.
+    static std::string text(const Node& n, std::string_view name) { return optText(n, name).value_or(std::string()); }
+
+    static const Node& classNode(const Value& v, std::string_view className, const char* what) {
+        if (v.kind != Value::Kind::Object || v.object->kind != Node::Kind::Class || v.object->cls->name != className)
+            fail(std::string(what) + " is missing or not a " + std::string(className));
+        return *v.object;
+    }
+
+    static int32_t enumeration(const Node& n, std::string_view name, std::string_view enumClass, int32_t count) {
+        const Node& e = classNode(member(n, name), enumClass, "an enumeration value");
+        const int32_t v = int32(e, "value__");
+        if (v < 0 || v >= count) fail(std::string(enumClass) + " value " + std::to_string(v) + " is out of range");
+        return v;
+    }
+
+    const Node& arrayNode(const Value& v, const std::string& what) {
+        if (v.kind != Value::Kind::Object || v.object->kind != Node::Kind::ObjectArray)
+            fail(what + " is missing or not an array");
+        enter(v.object);
+        return *v.object;
+    }
+
+    // An array of exactly `length` non-null elements.
+    template <class F>
+    void forFixed(const Node& a, int32_t length, const std::string& what, F each) {
+        if (a.length != length || static_cast<int32_t>(a.slots.size()) != length)
+            fail(what + " does not hold " + std::to_string(length) + " elements");
+        for (const auto& s : a.slots) each(s.value);
+    }
+    template <class F>
+    void forArray(const Node& n, std::string_view name, int32_t length, F each) {
+        const std::string what = "member " + std::string(name);
+        forFixed(arrayNode(member(n, name), what), length, what, each);
+    }
+
+    // A generic list: its first _size slots, all set to objects of `elementClass`.
+    template <class F>
+    void forList(const Node& owner, std::string_view name, std::string_view elementClass, F each) {
+        const Value& v = member(owner, name);
+        const std::string prefix = "System.Collections.Generic.List`1[[" + std::string(elementClass) + ", ";
+        if (v.kind != Value::Kind::Object || v.object->kind != Node::Kind::Class ||
+            !v.object->cls->name.starts_with(prefix) || !v.object->cls->name.ends_with("]]"))
+            fail("member " + std::string(name) + " is missing or not a list of " + std::string(elementClass));
+        const Node& list = *v.object;
+        enter(&list);
+        const Node& items = arrayNode(member(list, "_items"), "the items of " + std::string(name));
+        const int32_t size = int32(list, "_size");
+        if (size < 0 || size > items.length)
+            fail("list " + std::string(name) + " claims " + std::to_string(size) + " of " + std::to_string(items.length) + " items");
+        if (static_cast<int32_t>(items.slots.size()) < size || (size > 0 && items.slots[size - 1].index != size - 1))
+            fail("list " + std::string(name) + " has empty slots among its items");
+        for (int32_t i = 0; i < size; ++i) {
+            const Value& e = items.slots[i].value;
+            each(classNode(e, elementClass, "a list element"));
+        }
+    }
+
+    std::shared_ptr<HorseInfo> horse(const Node& n) {
+        enter(&n);
+        auto h = std::make_shared<HorseInfo>();
+        h->horseID = int32(n, "horseID");
+        h->name = text(n, "name");
+        h->furColor = optText(n, "furColor");
+        h->hunger = int32(n, "hunger");
+        h->horseshoeStatus = int32(n, "horseshoeStatus");
+        h->level = int32(n, "level");
+        h->levelProgress = int32(n, "levelProgress");
+        h->jumpingLevel = int32(n, "jumpingLevel");
+        h->jumpingPlus = int32(n, "jumpingPlus");
+        h->speedLevel = int32(n, "speedLevel");
+        h->speedPlus = int32(n, "speedPlus");
+        h->staminaLevel = int32(n, "staminaLevel");
+        h->staminaPlus = int32(n, "staminaPlus");
+        h->maneID = int32(n, "maneID");
+        h->maneColor = optText(n, "maneColor");
+        h->tailID = int32(n, "tailID");
+        h->tailColor = optText(n, "tailColor");
+        h->creationDate = int64(n, "creationDate");
+
+        // trophies[discipline][difficulty][slot], always 3 x 3 x 3 in a stored horse.
+        h->trophies.clear();
+        forFixed(arrayNode(member(n, "trophies"), "the trophies"), 3, "the trophies", [&](const Value& d) {
+            auto& byDifficulty = h->trophies.emplace_back();
+            forFixed(arrayNode(d, "a trophy row"), 3, "a trophy row", [&](const Value& s) {
+                auto& slots = byDifficulty.emplace_back();
+                forFixed(arrayNode(s, "a trophy slot list"), 3, "a trophy slot list", [&](const Value& t) {
+                    const Node& tn = classNode(t, "Trophy", "a trophy");
+                    auto tr = std::make_shared<Trophy>();
+                    tr->amount = int32(tn, "amount");
+                    tr->type = static_cast<TrophyType>(enumeration(tn, "type", "TrophyType", 4));
+                    slots.push_back(std::move(tr));
+                });
+            });
+        });
+
+        h->finishedRaces = int32(n, "finishedRaces");
+        const Value& cub = member(n, "finishedCub");
+        if (cub.kind != Value::Kind::Object || cub.object->kind != Node::Kind::PrimitiveArray ||
+            cub.object->elementType.primitive != PrimitiveType::Boolean || cub.object->elements.size() != 3)
+            fail("member finishedCub is not an array of three Booleans");
+        for (size_t i = 0; i < 3; ++i) h->finishedCub[i] = cub.object->elements[i].asBool();
+
+        auto accessory = [](const Node& a) {
+            return std::make_shared<HorseAccessory>(
+                static_cast<HorseCreatorItemType>(enumeration(a, "itemType", "HorseCreatorItemType", kHorseCreatorItemTypeCount)),
+                int32(a, "itemID"));
+        };
+        forList(n, "accessories", "HorseAccessory", [&](const Node& a) { h->accessories.push_back(accessory(a)); });
+        forList(n, "unlockedAccessories", "HorseAccessory",
+                [&](const Node& a) { h->unlockedAccessories.push_back(accessory(a)); });
+        return h;
+    }
+
+    std::unordered_set<const Node*> visited_;
+};
+
+std::string errnoText(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+// -----------------------------------------------------------------------------------------
+
+std::string SanitizeUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b < 0x80 ? 1 : (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        uint32_t cp = len == 1 ? b : b & (0x7f >> len);
+        for (size_t k = 1; ok && k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xc0) != 0x80) ok = false;
+            cp = (cp << 6) | (c & 0x3f);
+        }
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+                   (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff))
+            ok = false;
+        if (ok) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += "\xef\xbf\xbd";
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<LumoSaveData> ParseSaveData(std::span<const uint8_t> bytes, std::string& error) {
+    if (bytes.size() > kMaxSaveFileSize) {
+        error = "the file is too large for a save (" + std::to_string(bytes.size()) + " bytes)";
+        return nullptr;
+    }
+    nrbf::Graph graph;
+    if (!nrbf::Read(bytes, graph, error)) return nullptr;
+    try {
+        return RecordMapper().saveData(graph.root);
+    } catch (const MapError& e) {
+        error = e.message;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    return nullptr;
+}
+
+std::vector<uint8_t> SerializeSaveData(const LumoSaveData& data) {
+    nrbf::Graph graph;
+    Node* root = GraphBuilder(graph).saveData(data);
+    return nrbf::Write(*root);
+}
+
+SaveFileReadResult ReadSaveFile(const std::string& path) {
+    SaveFileReadResult r;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            r.status = SaveFileReadResult::Status::Missing;
+        } else {
+            r.status = SaveFileReadResult::Status::OpenFailed;
+            r.error = errnoText("cannot open", path);
+        }
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r.status = SaveFileReadResult::Status::OpenFailed;
+        r.error = S_ISDIR(st.st_mode) ? "cannot open " + path + ": it is a directory" : errnoText("cannot open", path);
+        ::close(fd);
+        return r;
+    }
+    std::vector<uint8_t> bytes;
+    bool tooLarge = false;
+    uint8_t buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.status = SaveFileReadResult::Status::OpenFailed;
+            r.error = errnoText("cannot read", path);
+            ::close(fd);
+            return r;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > kMaxSaveFileSize) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    r.status = SaveFileReadResult::Status::ParseFailed;
+    if (tooLarge) {
+        r.error = "the file is too large for a save";
+        return r;
+    }
+    r.data = ParseSaveData(bytes, r.error);
+    if (r.data) r.status = SaveFileReadResult::Status::Loaded;
+    return r;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create the directory " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errnoText("cannot create", tmp);
+        return false;
+    }
+    auto abandon = [&](const std::string& why) {
+        error = why;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(errnoText("cannot write", tmp));
+        }
+        done += static_cast<size_t>(n);
+    }
+    // The data must be on the disk before the rename makes it the save.
+    if (::fsync(fd) != 0) return abandon(errnoText("cannot sync", tmp));
+    if (::close(fd) != 0) {
+        error = errnoText("cannot close", tmp);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = errnoText("cannot replace", path);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new file is in place either way.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool WriteSaveFile(const std::string& path, const LumoSaveData& data, std::string& error) {
+    const std::vector<uint8_t> bytes = SerializeSaveData(data);
+    return WriteFileAtomically(path, bytes, error);
+}
