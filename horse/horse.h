@@ -1,0 +1,92 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/save_data.h"
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace eng {
+class GameObject;
+class Animator;
+class AudioSource;
+}  // namespace eng
+
+// Sprite paths of the horse's changeable parts; `id` is written with two digits at least.
+// They are the paths before the half-resolution suffix.
+std::string horseTailSpritePath(int tailID);
+std::string horseManeNeckSpritePath(int maneID);
+std::string horseManeHeadSpritePath(int maneID);
+// The sprite shown on the horse for an accessory of this type and id ("" for colours,
+// manes and tails, which come from the horse's own fields). Decorations above
+// `decorationThreshold` are tail decorations, the others mane decorations.
+std::string horseAccessorySpritePath(HorseCreatorItemType type, int id, int decorationThreshold = 27);
+
+// The colour of a stored colour string (RRGGBB, no "#"); a missing or broken string gives
+// a neutral light grey.
+eng::Color horseColorFromString(const std::optional<std::string>& rrggbb);
+inline constexpr eng::Color kHorseFallbackColor = eng::Color::rgb8(214, 214, 214);
+
+// The root of a horse: turns a HorseInfo into the picture (coat, hair, accessories) and
+// offers what the screens need for the whole tree: touch outlines, tags, sorting, and the
+// hoof sounds while it walks or gallops.
+class Horse : public eng::Component {
+public:
+    std::shared_ptr<HorseInfo> horseInfo;
+
+    eng::GameObject* front = nullptr;
+    eng::GameObject* back = nullptr;
+    eng::GameObject* tail = nullptr;
+    eng::GameObject* maneNeck = nullptr;
+    eng::GameObject* maneHead = nullptr;
+    eng::GameObject* blanket = nullptr;
+    eng::GameObject* saddlePad = nullptr;
+    eng::GameObject* saddle = nullptr;
+    eng::GameObject* headCollar = nullptr;
+    eng::GameObject* decorationManeHead = nullptr;
+    eng::GameObject* decorationManeNeck = nullptr;
+    eng::GameObject* decorationTail = nullptr;
+    eng::GameObject* bandage1 = nullptr;
+    eng::GameObject* bandage2 = nullptr;
+    eng::GameObject* bandage3 = nullptr;
+    eng::GameObject* bandage4 = nullptr;
+    eng::GameObject* hoof1 = nullptr;
+    eng::GameObject* hoof2 = nullptr;
+    eng::GameObject* hoof3 = nullptr;
+    eng::GameObject* hoof4 = nullptr;
+    eng::GameObject* eye = nullptr;
+    // Further coat-coloured parts besides the two body halves: the legs.
+    std::vector<eng::GameObject*> coatParts;
+
+    int horseDepth = 0;
+    int lowestIndex = 0;
+    int lowestOrder = 0;
+    int highestOrder = 0;
+
+    void setHorseInfo(std::shared_ptr<HorseInfo> info);
+    // New polygon touch outlines traced from the current sprites of every part.
+    void addPolygonCollider2D();
+    void setTag(const std::string& tag);
+    void putHorseOnSortingLayer(const std::string& layer);
+    // Moves the horse in drawing order so that its lowest part has order `index`; returns
+    // the next free order above the horse.
+    int sortHorseToIndex(int index);
+    // Switches off every outline of the tree and takes away the root's physics body.
+    void DisableCollider();
+    // Number of sorting orders the tree under `root` spans; also kept in horseDepth.
+    int GetHorseDepth(eng::GameObject* root);
+
+    // Hoof sounds: gallop or walk loops while moving, now and then a snort while galloping.
+    void update() override;
+
+    // Odds per frame of a snort while galloping.
+    static constexpr float kSnortChance = 0.002f;
+    static constexpr float kMovingSpeed = 0.5f;
+
+private:
+    void clearSlot(eng::GameObject* slot);
+    void showAccessory(eng::GameObject* slot, const std::string& path, const std::shared_ptr<HorseAccessory>& a);
+    void loopClip(eng::AudioSource& src, const std::string& name);
+};
