@@ -10,6 +10,7 @@ import array
 import hashlib
 import json
 import math
+import operator
 import os
 import re
 import subprocess
@@ -44,7 +45,7 @@ VOICES = {
     "i": Voice("i", "Ilvy", "f2", 62, 118, 1.08,
                ["highpass", "90", "bass", "+3", "250", "treble", "-2", "5000"], gap=1),
     # The audiobook's narrator: a calm grown-up voice, clearly not one of the girls.
-    "n": Voice("n", "Erzähler", "m3", 38, 124, 1.0,
+    "n": Voice("n", "Erzähler", "m3", 38, 142, 1.0,
                ["highpass", "60", "bass", "+2", "180", "treble", "-1", "5000"], gap=1),
 }
 
@@ -193,9 +194,10 @@ def active_level_db(samples, rate):
     so pauses inside a line do not make it seem quieter than it sounds."""
     n = max(1, int(rate * 0.02))
     powers = []
+    mul = operator.mul
     for s in range(0, len(samples) - n + 1, n):
         fr = samples[s:s + n]
-        powers.append(sum(v * v for v in fr) / float(n))
+        powers.append(sum(map(mul, fr, fr)) / float(n))
     if not powers or max(powers) <= 0:
         return None
     loud = max(powers)
@@ -205,15 +207,15 @@ def active_level_db(samples, rate):
 
 
 def peak_db(samples):
-    peak = max((abs(v) for v in samples), default=0)
+    peak = max(max(samples, default=0), -min(samples, default=0))
     return -120.0 if peak == 0 else 20 * math.log10(peak / 32768.0)
 
 
-def gain_with_limit(src, dst, gain_db, peak_now_db):
-    """Applies gain_db; a fast compressor in front keeps the peaks at PEAK_LIMIT_DB
+def gain_with_limit(src, dst, gain_db, peak_now_db, peak_limit=PEAK_LIMIT_DB):
+    """Applies gain_db; a fast compressor in front keeps the peaks at peak_limit
     afterwards, so loud syllables are tamed instead of clipped."""
     effects = []
-    ceiling_in = PEAK_LIMIT_DB - 0.3 - gain_db   # input level that lands just under the limit
+    ceiling_in = peak_limit - 0.3 - gain_db   # input level that lands just under the limit
     if peak_now_db > ceiling_in:
         knee = ceiling_in - 3.0
         effects += ["compand", "0.002,0.08", "%.2f,%.2f,%.2f,%.2f,0,%.2f" % (-90, -90, knee, knee, ceiling_in),
@@ -222,7 +224,7 @@ def gain_with_limit(src, dst, gain_db, peak_now_db):
     run(["sox", "-V1", src, "-b", "16", dst] + effects)
 
 
-def level_to_target(path, tmp_prefix, target=TARGET_LEVEL_DB):
+def level_to_target(path, tmp_prefix, target=TARGET_LEVEL_DB, peak_limit=PEAK_LIMIT_DB):
     samples, rate = read_samples(path)
     for attempt in range(3):
         level = active_level_db(samples, rate)
@@ -230,17 +232,17 @@ def level_to_target(path, tmp_prefix, target=TARGET_LEVEL_DB):
             raise RuntimeError("%s is silent" % path)
         peak = peak_db(samples)
         gain = target - level
-        if abs(gain) <= 0.3 and peak <= PEAK_LIMIT_DB:
+        if abs(gain) <= 0.3 and peak <= peak_limit:
             break
         out = tmp_prefix + ".lev.wav"
-        gain_with_limit(path, out, gain, peak)
+        gain_with_limit(path, out, gain, peak, peak_limit)
         os.replace(out, path)
         samples, rate = read_samples(path)
     # The compressor's attack may let a click through; never hand out a clip above the limit.
     peak = peak_db(samples)
-    if peak > PEAK_LIMIT_DB:
+    if peak > peak_limit:
         out = tmp_prefix + ".lev.wav"
-        run(["sox", "-V1", path, "-b", "16", out, "gain", "%.2f" % (PEAK_LIMIT_DB - peak)])
+        run(["sox", "-V1", path, "-b", "16", out, "gain", "%.2f" % (peak_limit - peak)])
         os.replace(out, path)
 
 
