@@ -438,7 +438,7 @@ void App::shutdown() {
     if (renderer_) {
         // SDL frees a renderer's textures with it; forget ours first.
         Texture::releaseTexturesOf(renderer_);
-        detail::releaseTextTextures(renderer_);
+        detail::releaseRendererCaches(renderer_);
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/app.h"
@@ -46,6 +47,28 @@ struct View {
     }
 };
 
+// A sprite image resampled to the size it is drawn at. The software renderer copies an
+// unscaled image several times faster than it scales one while blending, and the
+// resampling filters, where its own scaling picks the nearest pixel.
+struct ScaledKey {
+    SDL_Renderer* renderer;
+    uint64_t source;  // texture id
+    int sx, sy, sw, sh, dw, dh;
+    bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const {
+        size_t h = std::hash<uint64_t>()(k.source) ^ (reinterpret_cast<uintptr_t>(k.renderer) << 1);
+        for (int v : {k.sx, k.sy, k.sw, k.sh, k.dw, k.dh}) h = h * 1000003u ^ static_cast<size_t>(v);
+        return h;
+    }
+};
+struct Scaled {
+    SDL_Texture* tex = nullptr;
+    uint64_t lastUsed = 0;
+    size_t pixels = 0;
+};
+
 struct Frame {
     std::vector<Item> items;
     std::vector<Camera*> cameras;
@@ -53,8 +76,14 @@ struct Frame {
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     SDL_Texture* batchTex = nullptr;
+    SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
     SDL_Renderer* renderer = nullptr;
     uint32_t seq = 0;
+    bool software = false;
+    uint64_t frameNo = 0;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
+    size_t scaledPixels = 0;
+    int scaledMadeThisFrame = 0;
 };
 
 Frame& frameState() {
@@ -81,9 +110,11 @@ void collect(GameObject* o, Frame& f) {
 }
 
 void flush(Frame& f) {
-    if (!f.indices.empty())
+    if (!f.indices.empty()) {
+        if (f.batchTex) SDL_SetTextureBlendMode(f.batchTex, f.batchBlend);
         SDL_RenderGeometry(f.renderer, f.batchTex, f.verts.data(), static_cast<int>(f.verts.size()),
                            f.indices.data(), static_cast<int>(f.indices.size()));
+    }
     f.verts.clear();
     f.indices.clear();
 }
@@ -117,9 +148,12 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
             q.y = std::round(q.y);
         }
     }
-    if (tex != f.batchTex) {
+    // Opaque images drawn without translucency need no blending.
+    SDL_BlendMode blend = (col.a == 255 && detail::textureOpaque(tex)) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (tex != f.batchTex || blend != f.batchBlend) {
         flush(f);
         f.batchTex = tex;
+        f.batchBlend = blend;
     }
     int base = static_cast<int>(f.verts.size());
     f.verts.push_back({sp[0], col, {u0, v0}});
@@ -128,6 +162,80 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
     f.verts.push_back({sp[3], col, {u0, v1}});
     const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
     f.indices.insert(f.indices.end(), idx, idx + 6);
+}
+
+// Area-averaging resample of a rectangle of `src` (ARGB8888) to dw x dh, in premultiplied
+// alpha so transparent pixels do not darken the edges.
+SDL_Surface* resample(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) {
+    if (!src || src->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    double fx = static_cast<double>(r.w) / dw, fy = static_cast<double>(r.h) / dh;
+    for (int y = 0; y < dh; ++y) {
+        int y0 = r.y + static_cast<int>(y * fy), y1 = std::max(y0 + 1, r.y + static_cast<int>((y + 1) * fy));
+        y1 = std::min(y1, r.y + r.h);
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < dw; ++x) {
+            int x0 = r.x + static_cast<int>(x * fx), x1 = std::max(x0 + 1, r.x + static_cast<int>((x + 1) * fx));
+            x1 = std::min(x1, r.x + r.w);
+            uint32_t sa = 0, sr = 0, sg = 0, sb = 0, n = 0;
+            for (int yy = y0; yy < y1; ++yy) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + yy * src->pitch);
+                for (int xx = x0; xx < x1; ++xx) {
+                    uint32_t p = row[xx], a = p >> 24;
+                    sa += a;
+                    sr += ((p >> 16) & 255) * a;
+                    sg += ((p >> 8) & 255) * a;
+                    sb += (p & 255) * a;
+                    ++n;
+                }
+            }
+            uint32_t px = 0;
+            if (sa > 0) {
+                uint32_t a = (sa + n / 2) / n;
+                px = (a << 24) | (((sr + sa / 2) / sa) << 16) | (((sg + sa / 2) / sa) << 8) | ((sb + sa / 2) / sa);
+            }
+            dst[x] = px;
+        }
+    }
+    return out;
+}
+
+SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, int dh) {
+    ScaledKey key{f.renderer, detail::textureId(src), s.x, s.y, s.w, s.h, dw, dh};
+    if (auto it = f.scaled.find(key); it != f.scaled.end()) {
+        it->second.lastUsed = f.frameNo;
+        return it->second.tex;
+    }
+    // A sprite that changes size every frame would make a copy every frame: a budget keeps
+    // that bounded (beyond it the renderer scales as it draws).
+    if (f.scaledMadeThisFrame >= 48 || static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
+    SDL_Rect r{s.x, s.y, s.w, s.h};
+    SDL_Surface* img = resample(s.texture->surface(), r, dw, dh);
+    if (!img) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(f.renderer, img);
+    SDL_FreeSurface(img);
+    if (!t) return nullptr;
+    detail::tagTexture(t, detail::textureOpaque(src));
+    ++f.scaledMadeThisFrame;
+    size_t px = static_cast<size_t>(dw) * dh;
+    f.scaledPixels += px;
+    f.scaled.emplace(key, Scaled{t, f.frameNo, px});
+    return t;
+}
+
+void sweepScaled(Frame& f, bool all, SDL_Renderer* only) {
+    for (auto it = f.scaled.begin(); it != f.scaled.end();) {
+        bool old = f.frameNo - it->second.lastUsed > 60;
+        bool drop = only ? it->first.renderer == only : (all ? it->second.lastUsed != f.frameNo : old);
+        if (drop) {
+            SDL_DestroyTexture(it->second.tex);
+            f.scaledPixels -= it->second.pixels;
+            it = f.scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
@@ -146,6 +254,23 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
     detail::LocalRect lr = detail::spriteLocalRect(r);
 
     if (r.drawMode == SpriteRenderer::DrawMode::Simple) {
+        if (f.software && m.b == 0 && m.c == 0) {
+            // Upright on a software target: draw a copy made at the on-screen size.
+            float sx0 = std::round(v.halfW + (m.a * lr.x0 + m.tx - v.cx) * scale);
+            float sx1 = std::round(v.halfW + (m.a * lr.x1 + m.tx - v.cx) * scale);
+            float sy0 = std::round(v.halfH - (m.d * lr.y0 + m.ty - v.cy) * scale);
+            float sy1 = std::round(v.halfH - (m.d * lr.y1 + m.ty - v.cy) * scale);
+            int dw = static_cast<int>(std::fabs(sx1 - sx0)), dh = static_cast<int>(std::fabs(sy1 - sy0));
+            bool onScreen = std::max(sx0, sx1) >= 0 && std::min(sx0, sx1) <= v.halfW * 2 &&
+                            std::max(sy0, sy1) >= 0 && std::min(sy0, sy1) <= v.screenH;
+            if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
+                if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
+                    float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;
+                    quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, a0, b0, 1 - a0, 1 - b0, col, st);
+                    return;
+                }
+            }
+        }
         quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex);
         return;
     }
@@ -271,6 +396,10 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     if (!renderer) return;
     Frame& f = frameState();
     f.renderer = renderer;
+    ++f.frameNo;
+    f.scaledMadeThisFrame = 0;
+    SDL_RendererInfo info;
+    f.software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     f.items.clear();
     f.cameras.clear();
     f.seq = 0;
@@ -309,6 +438,20 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
         flush(f);
     }
     detail::sweepTextTextures();
+    if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
+    if (f.scaledPixels > 32u * 1024 * 1024) sweepScaled(f, true, nullptr);
 }
+
+namespace detail {
+void releaseRendererCaches(SDL_Renderer* r) {
+    releaseTextTextures(r);
+    Frame& f = frameState();
+    sweepScaled(f, false, r);
+    if (f.renderer == r) {
+        f.renderer = nullptr;
+        f.batchTex = nullptr;
+    }
+}
+}  // namespace detail
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 // Shared between the renderers and the frame drawing; not part of the engine's interface.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,19 @@ SDL_Texture* textTexture(SDL_Renderer* r, const std::string& font, int pointSize
                          const std::string& text, int& w, int& h);
 // Drops text textures not used for some frames (called once per rendered frame).
 void sweepTextTextures();
-// Drops every text texture made for `r` (before destroying it).
+// Drops every text texture made for `r`.
 void releaseTextTextures(SDL_Renderer* r);
 size_t textTextureCount();
+
+// Every texture the engine makes is tagged with a unique id (so caches keyed by it never
+// mistake a new texture at a reused address for an old one) and whether it is opaque.
+void tagTexture(SDL_Texture* t, bool opaque);
+uint64_t textureId(SDL_Texture* t);
+bool textureOpaque(SDL_Texture* t);
+
+// Drops everything the drawing keeps for `r` (text and scaled textures); call it before
+// destroying the renderer, with Texture::releaseTexturesOf.
+void releaseRendererCaches(SDL_Renderer* r);
 
 }  // namespace detail
 }  // namespace eng

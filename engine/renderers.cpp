@@ -273,6 +273,7 @@ SDL_Texture* textTexture(SDL_Renderer* r, const std::string& font, int pointSize
         SDL_FreeSurface(s);
         if (!t) return nullptr;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        tagTexture(t, false);
         it = cache.emplace(key, e).first;
     }
     it->second.lastUsed = textFrame();
@@ -308,6 +309,22 @@ void releaseTextTextures(SDL_Renderer* r) {
 }
 
 size_t textTextureCount() { return textTextures().size(); }
+
+namespace {
+uint64_t nextTextureId = 1;
+}
+// The tag lives in the texture's user data: id * 2, plus 1 when opaque.
+void tagTexture(SDL_Texture* t, bool opaque) {
+    if (!t) return;
+    uintptr_t v = static_cast<uintptr_t>(nextTextureId++) * 2 + (opaque ? 1 : 0);
+    SDL_SetTextureUserData(t, reinterpret_cast<void*>(v));
+}
+uint64_t textureId(SDL_Texture* t) {
+    return t ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(t)) / 2) : 0;
+}
+bool textureOpaque(SDL_Texture* t) {
+    return t && (reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(t)) & 1) != 0;
+}
 
 }  // namespace detail
 

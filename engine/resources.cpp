@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/audio.h"
+#include "engine/render_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,18 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* r) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTextureFromSurface(r, surface_);
     textureRenderer_ = texture_ ? r : nullptr;
-    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    if (texture_) {
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        // Opaque images (backgrounds) may be drawn without blending, which is far cheaper.
+        bool opaque = true;
+        for (int y = 0; y < surface_->h && opaque; ++y)
+            for (int x = 0; x < surface_->w; ++x)
+                if (alphaAt(x, y) != 255) {
+                    opaque = false;
+                    break;
+                }
+        detail::tagTexture(texture_, opaque);
+    }
     return texture_;
 }
 

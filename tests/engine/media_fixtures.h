@@ -91,7 +91,7 @@ struct Canvas {
     ~Canvas() {
         // The renderer frees its textures; the engine's caches must forget them first.
         eng::Texture::releaseTexturesOf(renderer);
-        eng::detail::releaseTextTextures(renderer);
+        eng::detail::releaseRendererCaches(renderer);
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
     }
