@@ -137,8 +137,7 @@ Dialog makeDialog(World& w, const std::string& name, const std::string& title, c
     GameObject* veil = scenekit::sprite(w, d.root, "Veil", "Sprites/UI/pod_square", {0, 0, 0}, "UI", 0);
     auto* vr = veil->getComponent<SpriteRenderer>();
     vr->setColor(Color::rgb8(255, 170, 210, 170));
-    vr->drawMode = SpriteRenderer::DrawMode::Sliced;
-    vr->size = {80, 40};
+    veil->transform().setLocalScale({80, 40, 1});
     GameObject* panel = scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l", {0, 0.2f, 0}, "UI", 1);
     auto* pr = panel->getComponent<SpriteRenderer>();
     pr->drawMode = SpriteRenderer::DrawMode::Sliced;

@@ -73,8 +73,7 @@ GameObject* buildLoadingOverlay(World& w, GameObject* parent) {
     GameObject* bg = scenekit::sprite(w, root, "Cover", "Sprites/UI/pod_square", {0, 0, 0}, "UI", 900);
     auto* r = bg->getComponent<SpriteRenderer>();
     r->setColor(Color::rgb8(255, 236, 200));
-    r->drawMode = SpriteRenderer::DrawMode::Sliced;
-    r->size = {80, 40};
+    bg->transform().setLocalScale({80, 40, 1});
     runningHorse(w, root, {0, -1.0f, 0}, "UI", 901);
     scenekit::text(w, root, "LoadingText", "Einen Moment …", {0, -4.2f, 0}, 0.9f, "UI", 902);
     return root;

@@ -189,7 +189,7 @@ void ExplainBadge::hideCaption() {
 namespace {
 // A complete badge: frame, three portraits, the speech icon and the caption bubble.
 GameObject* buildExplainBadge(World& w, GameObject* parent) {
-    GameObject* root = scenekit::sprite(w, parent, "ExplainBadge", "Sprites/UI/badge_frame", {}, "UI", 60);
+    GameObject* root = scenekit::sprite(w, parent, "ExplainBadge", "Sprites/UI/host_badge_frame", {}, "UI", 60);
     root->setTag("ExplainBadge");
     root->addComponent<AudioSource>();
     auto* btn = root->addComponent<Button>();
@@ -198,24 +198,16 @@ GameObject* buildExplainBadge(World& w, GameObject* parent) {
     badge->yolaBadge = scenekit::sprite(w, root, "Yola", "Sprites/Hosts/host_y", {}, "UI", 59);
     badge->ilvyBadge = scenekit::sprite(w, root, "Ilvy", "Sprites/Hosts/host_i", {}, "UI", 59);
     badge->yolaIlvyBadge = scenekit::sprite(w, root, "YolaIlvy", "Sprites/Hosts/host_yi", {}, "UI", 59);
-    // Portraits fit inside the frame.
-    if (auto* fr = root->getComponent<SpriteRenderer>(); fr->sprite()) {
-        for (GameObject* p : {badge->yolaBadge, badge->ilvyBadge, badge->yolaIlvyBadge}) {
-            auto* r = p->getComponent<SpriteRenderer>();
-            if (!r->sprite()) continue;
-            float k = fr->sprite()->size().x * 0.86f / r->sprite()->size().x;
-            p->transform().setLocalScale({k, k, 1});
-        }
-    }
-    GameObject* icon = scenekit::sprite(w, root, "TalkIcon", "Sprites/UI/speech_nottalk", {0.95f, -0.85f, 0}, "UI", 61);
+    GameObject* icon = scenekit::sprite(w, root, "TalkIcon", "Sprites/UI/speech_nottalk", {1.05f, -0.95f, 0}, "UI", 61);
     auto ctrl = std::make_shared<AnimatorController>();
     auto talkClip = std::make_shared<AnimClip>();
     talkClip->name = "talk";
-    talkClip->length = 0.6f;
+    talkClip->length = 0.5f;
     talkClip->loop = true;
-    talkClip->track("", AnimProp::ScaleX, {{0, 1.f}, {0.3f, 1.12f}, {0.6f, 1.f}});
-    talkClip->track("", AnimProp::ScaleY, {{0, 1.f}, {0.3f, 1.12f}, {0.6f, 1.f}});
-    talkClip->tracks.push_back({"", AnimProp::Sprite, {}, {{0.f, "Sprites/UI/speech_talk-half"}}});
+    talkClip->track("", AnimProp::ScaleX, {{0, 1.f}, {0.25f, 1.08f}, {0.5f, 1.f}});
+    talkClip->track("", AnimProp::ScaleY, {{0, 1.f}, {0.25f, 1.08f}, {0.5f, 1.f}});
+    talkClip->tracks.push_back(
+        {"", AnimProp::Sprite, {}, {{0.f, "Sprites/UI/speech_talk-half"}, {0.25f, "Sprites/UI/speech_talk_2-half"}}});
     auto quietClip = std::make_shared<AnimClip>();
     quietClip->name = "nottalk";
     quietClip->length = 0.1f;

@@ -50,27 +50,24 @@ namespace {
 GameObject* buildAutoFrame(World& w, GameObject* parent) {
     GameObject* root = w.create("AutoFrame", parent);
     auto* frame = root->addComponent<AutoFrame>();
-    auto corner = Resources::get().sprite("Sprites/UI/frame_corner-half");
-    auto edge = Resources::get().sprite("Sprites/UI/frame_edge-half");
-    auto piece = [&](const char* name, const SpritePtr& s, float rot, Vec3 scale) {
+    auto piece = [&](const char* name, const char* sprite, float rot, Vec3 scale) {
         GameObject* o = w.create(name, root);
         auto* r = o->addComponent<SpriteRenderer>();
-        r->setSprite(s);
+        r->setSprite(Resources::get().sprite(std::string("Sprites/UI/") + sprite + "-half"));
         r->setSortingLayer("UI");
         o->transform().setLocalRotation(rot);
         o->transform().setLocalScale(scale);
         return o;
     };
-    // One corner drawing, mirrored into the four corners.
-    frame->topLeft = piece("topLeft", corner, 0, {1, 1, 1});
-    frame->topRight = piece("topRight", corner, 0, {-1, 1, 1});
-    frame->bottomLeft = piece("bottomLeft", corner, 0, {1, -1, 1});
-    frame->bottomRight = piece("bottomRight", corner, 0, {-1, -1, 1});
-    frame->top = piece("top", edge, 0, {1, -1, 1});
-    frame->bottom = piece("bottom", edge, 0, {1, 1, 1});
+    frame->topLeft = piece("topLeft", "frame_corner_tl", 0, {1, 1, 1});
+    frame->topRight = piece("topRight", "frame_corner_tr", 0, {1, 1, 1});
+    frame->bottomLeft = piece("bottomLeft", "frame_corner_bl", 0, {1, 1, 1});
+    frame->bottomRight = piece("bottomRight", "frame_corner_br", 0, {1, 1, 1});
+    frame->top = piece("top", "frame_edge", 0, {1, -1, 1});
+    frame->bottom = piece("bottom", "frame_edge", 0, {1, 1, 1});
     // The side pieces are turned upright, so their x axis runs vertically.
-    frame->left = piece("left", edge, 90, {1, 1, 1});
-    frame->right = piece("right", edge, -90, {1, 1, 1});
+    frame->left = piece("left", "frame_edge", 90, {1, 1, 1});
+    frame->right = piece("right", "frame_edge", -90, {1, 1, 1});
     frame->setSize(2, 2);
     return root;
 }

@@ -75,13 +75,12 @@ GameObject* buildPinkOfDeath(World& w, GameObject* parent) {
     auto* pod = root->addComponent<PinkOfDeath>();
     GameObject* pink = w.create("Pink", root);
     auto* r = pink->addComponent<SpriteRenderer>();
-    r->setSprite(Resources::get().sprite("Sprites/UI/pixel-half"));
-    r->setColor(Color::rgb8(255, 170, 210, 150));
+    r->setSprite(Resources::get().sprite("Sprites/UI/pod_square-half"));
+    r->setColor(Color::rgb8(247, 168, 200, 145));
     r->setSortingLayer("POD");
-    r->drawMode = SpriteRenderer::DrawMode::Sliced;
-    r->size = {80, 40};
-    auto* col = pink->addComponent<BoxCollider2D>();
-    col->setSize({80, 40});
+    // A one-unit square stretched far past any window's edges.
+    pink->transform().setLocalScale({80, 40, 1});
+    pink->addComponent<BoxCollider2D>();
     pink->addComponent<TapGesture>();
     pod->pinkOfDeathPink = pink;
     pink->setActive(false);
