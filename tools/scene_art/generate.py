@@ -108,14 +108,24 @@ def with_view(text, name, x, y, w, h):
     return text[: m.start()] + tag + text[m.end():]
 
 
-def glow_filter(w, h):
+def svg_view(text, name):
+    """The user-space rectangle the drawing shows: its viewBox, or 0 0 width height."""
+    tag = root_tag(text, name).group(0)
+    vb = re.search(r'\sviewBox="([^"]*)"', tag)
+    if vb:
+        x, y, w, h = (float(v) for v in vb.group(1).replace(",", " ").split())
+        return x, y, w, h
+    return (0.0, 0.0) + svg_size(text, name)
+
+
+def glow_filter(x, y, w, h):
     # A halo of the drawing's silhouette: a wide soft gold glow with a bright rim next
     # to the outline, and nothing inside the drawing itself, so the halo can sit behind
     # or in front of the place. Faint shadows (alpha below one half) do not count as
     # silhouette, so the halo follows the building, not its shadow.
     # Growing the silhouette is done by blurring it and cutting the blur off low, which
     # rounds the corners like a dilation but costs a fraction of one.
-    return f"""<filter id="lumo_glow" filterUnits="userSpaceOnUse" x="0" y="0" width="{w}" height="{h}" color-interpolation-filters="sRGB">
+    return f"""<filter id="lumo_glow" filterUnits="userSpaceOnUse" x="{x}" y="{y}" width="{w}" height="{h}" color-interpolation-filters="sRGB">
 <feComponentTransfer in="SourceAlpha" result="solid"><feFuncA type="discrete" tableValues="0 1"/></feComponentTransfer>
 <feGaussianBlur in="solid" stdDeviation="9" result="b1"/>
 <feComponentTransfer in="b1" result="fat"><feFuncA type="linear" slope="12" intercept="-0.6"/></feComponentTransfer>
@@ -132,10 +142,9 @@ def glow_filter(w, h):
 
 
 def as_glow(text, name):
-    w, h = svg_size(text, name)
     m = root_tag(text, name)
     end = text.rfind("</svg>")
-    return (text[: m.end()] + "<defs>" + glow_filter(w, h) + "</defs>"
+    return (text[: m.end()] + "<defs>" + glow_filter(*svg_view(text, name)) + "</defs>"
             + '<g filter="url(#lumo_glow)">' + text[m.end():end] + "</g></svg>")
 
 
@@ -354,6 +363,9 @@ def plan(src, out):
         jobs.append((full, os.path.join(folder, stem + "-half.png")))
         if stem in layout["places"]:
             jobs.append((as_glow(full, stem), os.path.join(map_dir, stem + GLOW_SUFFIX + "-half.png")))
+    for stem in BORDERS:
+        if stem not in texts:
+            raise ArtError(f"{stem}.svg: has nine-slice borders but no drawing")
     if any(s.startswith("bg_") and sizes[s][1] < 1536 for s in texts):
         raise ArtError("a background must be at least 1536 pixels tall to fill the screen")
     return jobs
