@@ -228,4 +228,37 @@ void BM_EngineStartUpToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The same path inside this process, without process creation, PNG writing and exit:
+// opening the headless app, building the demo scene, one frame and its drawing.
+void BM_EngineInitToFirstFrameInProcess(benchmark::State& state) {
+    if (!World::hasScene("EngineDemo")) {
+        state.SkipWithError("no EngineDemo scene");
+        return;
+    }
+    enginetest::TempDir dir("bench-init");
+    std::vector<double> ms;
+    for (auto _ : state) {
+        AppOptions o;
+        o.headless = true;
+        o.dataDir = dir / "data";
+        o.contentDir = std::string(LUMO_CONTENT_DIR);
+        std::string err;
+        auto t0 = Clock::now();
+        App& app = App::get();
+        if (!app.init(o, err)) {
+            state.SkipWithError(err.c_str());
+            break;
+        }
+        World::get().loadSceneNow("EngineDemo");
+        app.frame();
+        app.render();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        World::reset();
+        app.shutdown();
+    }
+    state.counters["median_ms"] = medianMs(ms);
+    state.counters["target_ms"] = 300;
+}
+BENCHMARK(BM_EngineInitToFirstFrameInProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
