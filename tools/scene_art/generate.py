@@ -238,6 +238,12 @@ def load_layout(path, sizes):
     if sizes[source] != (mw * PPU, mh * PPU):
         raise ArtError(f"map: {source}.svg is {sizes[source]} pixels, the map {mw} x {mh} units")
     map_rect = rect(0, 0, mw, mh)
+    start = m.get("start")
+    if start is not None:
+        # the map's position when it opens; it must already lie inside the pan clamp
+        sx, sy = number(start, "x", "map start"), number(start, "y", "map start")
+        if abs(sx) > mw / 2 - 13.655 or abs(sy) > mh / 2 - 7.68:
+            raise ArtError("map start: the screen would show the map's edge")
 
     tiles, covered = [], 0.0
     for i, t in enumerate(m.get("tiles") or []):

@@ -61,7 +61,9 @@ convert -size "$SIZE" xc:'#8CCF68' "${MAP_ARGS[@]}" "$OUT/map_full.png"
 convert "$OUT/map_full.png" -resize 25% "$OUT/map.png"
 convert -size "$SIZE" xc:'#8CCF68' "${GLOW_ARGS[@]}" -resize 25% "$OUT/map_glow.png"
 W=${SIZE%x*}; H=${SIZE#*x}
-convert "$OUT/map_full.png" -crop "2731x1536+$(( (W - 2731) / 2 ))+$(( (H - 1536) / 2 ))" +repage "$OUT/map_start.png"
+SY=$(python3 -c "import json,sys; print(round(-json.load(open(sys.argv[1]))[\"map\"].get(\"start\",{}).get(\"y\",0)*100))" "$CONTENT/Data/map_places.json")
+SX=$(python3 -c "import json,sys; print(round(-json.load(open(sys.argv[1]))[\"map\"].get(\"start\",{}).get(\"x\",0)*100))" "$CONTENT/Data/map_places.json")
+convert "$OUT/map_full.png" -crop "2731x1536+$(( (W - 2731) / 2 + SX ))+$(( (H - 1536) / 2 - SY ))" +repage "$OUT/map_start.png"
 rm -f "$OUT/map_full.png"
 
 # Places beside their highlights, on grass.
