@@ -18,7 +18,7 @@ constexpr const char* kAllItemsName = "Vortem42";
 
 LumoControl::LumoControl() = default;
 
-std::string LumoControl::SaveFilePath() { return eng::PlatformServices::dataDir() + "/saveData/save.dat"; }
+std::string LumoControl::saveFilePath() { return eng::PlatformServices::dataDir() + "/saveData/save.dat"; }
 
 void LumoControl::awake() {
     if (control && control != this) {
@@ -36,7 +36,7 @@ void LumoControl::awake() {
     playerState = AudiobookPlayerState{};
     playerState.paused = true;
 
-    const SaveFileReadResult r = ReadSaveFile(SaveFilePath());
+    const SaveFileReadResult r = ReadSaveFile(saveFilePath());
     switch (r.status) {
     case SaveFileReadResult::Status::Loaded: saveData = r.data; break;
     case SaveFileReadResult::Status::OpenFailed:
@@ -65,7 +65,7 @@ void LumoControl::Save() {
     if (loadError_ || !saveData) return;
     saveData->lastSave = FileTimeNow();
     std::string error;
-    if (!WriteSaveFile(SaveFilePath(), *saveData, error))
+    if (!WriteSaveFile(saveFilePath(), *saveData, error))
         eng::log("Could not write the save file, the previous one is kept:\n" + error);
 }
 
@@ -96,6 +96,12 @@ void LumoControl::forceExplainBadgesToQuit(ExplainBadge* except, bool dontTellAu
     (void)dontTellAudioBook;
     (void)kill;
 #endif
+}
+
+void LumoControl::resetForTests() {
+    control = nullptr;
+    initialized_ = false;
+    loadError_ = false;
 }
 
 bool LumoControl::MayShowAd() { return control && control->saveData && control->saveData->tutorialState > 10; }

@@ -74,7 +74,10 @@ public:
     void forceExplainBadgesToQuit(ExplainBadge* except, bool dontTellAudioBook, bool kill);
 
     // <data directory>/saveData/save.dat
-    static std::string SaveFilePath();
+    static std::string saveFilePath();
+
+    // Forgets the class-wide state (controller, Initialized, LoadError) between tests.
+    static void resetForTests();
 
 private:
     static inline bool initialized_ = false;

@@ -74,7 +74,8 @@ TrophyTable NewTrophyTable() {
     return table;
 }
 
-void StoreNewHorse(LumoSaveData& saveData, const std::shared_ptr<HorseInfo>& horse) {
+void StoreNewHorse(LumoSaveData& saveData, const std::shared_ptr<HorseInfo>& horse,
+                   const std::function<void(HorseInfo&)>& beforeAppend) {
     horse->trophies = NewTrophyTable();
 #ifdef LUMO_HAS_ITEM_UNLOCK_LOGIC
     ItemUnlockLogic::GiveHorseStandardAccessories(*horse);
@@ -82,6 +83,7 @@ void StoreNewHorse(LumoSaveData& saveData, const std::shared_ptr<HorseInfo>& hor
     horse->creationDate = FileTimeNow();
     horse->horseID = saveData.lastHorseID;
     saveData.lastHorseID++;
+    if (beforeAppend) beforeAppend(*horse);
     saveData.horses.push_back(horse);
     saveData.activeHorse = horse->horseID;
     if (LumoControl::control && LumoControl::control->saveData.get() == &saveData) LumoControl::control->Save();

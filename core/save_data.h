@@ -5,6 +5,7 @@
 // may keep the horse it shows while the tree stays the single owner of the data.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -214,4 +215,7 @@ TrophyTable NewTrophyTable();
 // filled the appearance: builds the trophy table, gives the standard accessories, stamps
 // the creation date, hands out the next id, appends the horse, makes it the active horse
 // and writes the save file (when `saveData` is the controller's live save).
-void StoreNewHorse(LumoSaveData& saveData, const std::shared_ptr<HorseInfo>& horse);
+// `beforeAppend`, when given, runs once the horse has its id and before it joins the save
+// (the creator's starter horse after a damaged save gets its levels and bonus items there).
+void StoreNewHorse(LumoSaveData& saveData, const std::shared_ptr<HorseInfo>& horse,
+                   const std::function<void(HorseInfo&)>& beforeAppend = {});

@@ -144,8 +144,12 @@ public:
     Node* root = nullptr;
 
     Node* newNode(Node::Kind kind) {
-        Node& n = nodes_.emplace_back();
+        // Nodes live in fixed chunks: their addresses never change, and a graph of
+        // thousands of objects costs a handful of allocations.
+        if (chunks_.empty() || chunks_.back().size() == kChunk) chunks_.emplace_back().reserve(kChunk);
+        Node& n = chunks_.back().emplace_back();
         n.kind = kind;
+        ++count_;
         return &n;
     }
     Node* newString(std::string text) {
@@ -154,12 +158,18 @@ public:
         return n;
     }
     const ClassInfo* addClass(ClassInfo c) { return &classes_.emplace_back(std::move(c)); }
-    size_t nodeCount() const { return nodes_.size(); }
-    const std::deque<Node>& nodes() const { return nodes_; }
-    std::deque<Node>& nodes() { return nodes_; }
+    size_t nodeCount() const { return count_; }
+    // Calls fn(Node&) for every node, in creation order.
+    template <class F>
+    void forEachNode(F fn) {
+        for (auto& chunk : chunks_)
+            for (Node& n : chunk) fn(n);
+    }
 
 private:
-    std::deque<Node> nodes_;
+    static constexpr size_t kChunk = 256;
+    std::vector<std::vector<Node>> chunks_;
+    size_t count_ = 0;
     std::deque<ClassInfo> classes_;
 };
 

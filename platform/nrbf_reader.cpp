@@ -17,7 +17,11 @@ struct ParseError {
 class Parser {
 public:
     Parser(std::span<const uint8_t> data, Graph& graph, const ReadOptions& options)
-        : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()), graph_(graph), options_(options) {}
+        : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()), graph_(graph), options_(options) {
+        // Streams number their objects from 1 up (value types from -1 down), so ids within
+        // the stream's size go into flat tables; others, if any, into a map.
+        flatLimit_ = static_cast<int64_t>(data.size()) / 4 + 16;
+    }
 
     void run() {
         if (p_ == end_) fail("the file is empty");
@@ -41,9 +45,8 @@ public:
             readObject(t, 0);
         }
         resolve();
-        auto it = objects_.find(rootId);
-        if (it == objects_.end()) fail("the root object " + std::to_string(rootId) + " is missing");
-        graph_.root = it->second;
+        graph_.root = object(rootId);
+        if (!graph_.root) fail("the root object " + std::to_string(rootId) + " is missing");
     }
 
 private:
@@ -153,10 +156,28 @@ private:
 
     Node* newObject(Node::Kind kind, int32_t id) {
         if (id == 0) fail("object without id at byte " + std::to_string(offset()));
+        Node*& slot = objectSlot(id);
+        if (slot) fail("object id " + std::to_string(id) + " used twice");
         Node* n = graph_.newNode(kind);
         n->id = id;
-        if (!objects_.emplace(id, n).second) fail("object id " + std::to_string(id) + " used twice");
+        slot = n;
         return n;
+    }
+    Node*& objectSlot(int32_t id) {
+        const int64_t magnitude = id < 0 ? -static_cast<int64_t>(id) : id;
+        if (magnitude < flatLimit_) {
+            auto& table = id < 0 ? negative_ : positive_;
+            if (table.size() <= static_cast<size_t>(magnitude)) table.resize(std::max<size_t>(magnitude + 1, table.size() * 2));
+            return table[magnitude];
+        }
+        return sparse_[id];
+    }
+    Node* object(int32_t id) const {
+        const int64_t magnitude = id < 0 ? -static_cast<int64_t>(id) : id;
+        const auto& table = id < 0 ? negative_ : positive_;
+        if (magnitude < flatLimit_) return static_cast<size_t>(magnitude) < table.size() ? table[magnitude] : nullptr;
+        auto it = sparse_.find(id);
+        return it == sparse_.end() ? nullptr : it->second;
     }
 
     TypeInfo additionalInfo(BinaryType bt) {
@@ -189,7 +210,6 @@ private:
             const int32_t metaId = i32();
             auto it = metadata_.find(metaId);
             if (it == metadata_.end()) fail("class metadata " + std::to_string(metaId) + " not defined before use");
-            metadata_.emplace(id, it->second);
             return readMembers(newObject(Node::Kind::Class, id), it->second, depth);
         }
         case RecordType::SystemClassWithMembers:
@@ -347,23 +367,22 @@ private:
         if (v.kind != Value::Kind::Object) return;
         if (!v.object) {
             const auto ref = static_cast<int32_t>(static_cast<uint32_t>(v.bits));
-            auto it = objects_.find(ref);
-            if (it == objects_.end()) fail("reference to missing object " + std::to_string(ref));
-            v.object = it->second;
+            v.object = object(ref);
+            if (!v.object) fail("reference to missing object " + std::to_string(ref));
             v.bits = 0;
         }
         if (!fits(declared, *v.object))
             fail("object " + std::to_string(v.object->id) + " does not match the declared type of its member");
     }
     void resolve() {
-        for (Node& n : graph_.nodes()) {
+        graph_.forEachNode([this](Node& n) {
             if (n.kind == Node::Kind::Class) {
                 for (size_t i = 0; i < n.members.size(); ++i)
                     resolveValue(n.members[i], n.cls->memberTypes.empty() ? nullptr : &n.cls->memberTypes[i]);
             } else if (n.kind == Node::Kind::ObjectArray) {
                 for (auto& s : n.slots) resolveValue(s.value, &n.elementType);
             }
-        }
+        });
     }
 
     const uint8_t* begin_;
@@ -372,7 +391,9 @@ private:
     Graph& graph_;
     ReadOptions options_;
     std::unordered_map<int32_t, std::string> libraries_;
-    std::unordered_map<int32_t, Node*> objects_;
+    int64_t flatLimit_ = 0;
+    std::vector<Node*> positive_, negative_;
+    std::unordered_map<int32_t, Node*> sparse_;
     std::unordered_map<int32_t, const ClassInfo*> metadata_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+    explicit Writer(std::vector<uint8_t>& out) : out_(out) { ids_.reserve(4096); }
 
     void run(const Node& root) {
         bool isNew = false;
@@ -197,9 +197,18 @@ private:
         const ClassInfo& c = *n.cls;
         const bool system = c.library.empty();
         const bool typed = !c.memberTypes.empty() || c.memberNames.empty();
+        // Most objects repeat a class already written: that answer is kept per class record.
+        if (auto seen = written_.find(&c); seen != written_.end()) {
+            u8(RecordType::ClassWithId);
+            i32(id);
+            i32(seen->second);
+            for (size_t i = 0; i < n.members.size(); ++i) value(typed ? &c.memberTypes[i] : nullptr, n.members[i], false);
+            return;
+        }
         const int32_t libId = system ? 0 : libraryId(c.library);
         auto known = metadata_.find(c.name);
         if (known != metadata_.end() && sameLayout(*known->second.first, c)) {
+            written_.emplace(&c, known->second.second);
             u8(RecordType::ClassWithId);
             i32(id);
             i32(known->second.second);
@@ -218,7 +227,7 @@ private:
                 for (const TypeInfo& t : c.memberTypes) typeInfo(t);
             }
             if (!system) i32(libId);
-            metadata_.try_emplace(c.name, &c, id);
+            if (metadata_.try_emplace(c.name, &c, id).second) written_.emplace(&c, id);
         }
         for (size_t i = 0; i < n.members.size(); ++i) value(typed ? &c.memberTypes[i] : nullptr, n.members[i], false);
     }
@@ -276,6 +285,7 @@ private:
     std::map<std::string, int32_t> libraries_;
     std::set<std::string> libraryNames_;
     std::unordered_map<std::string, std::pair<const ClassInfo*, int32_t>> metadata_;
+    std::unordered_map<const ClassInfo*, int32_t> written_;  // metadata id to reuse for a class record
     std::deque<const Node*> queue_;
 };
 

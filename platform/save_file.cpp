@@ -471,7 +471,7 @@ private:
 
         // trophies[discipline][difficulty][slot], always 3 x 3 x 3 in a stored horse.
         h->trophies.clear();
-        forFixed(arrayNode(member(n, "trophies"), "the trophies"), 3, "the trophies", [&](const Value& d) {
+        forFixed(arrayNode(member(n, "trophies"), "member trophies"), 3, "member trophies", [&](const Value& d) {
             auto& byDifficulty = h->trophies.emplace_back();
             forFixed(arrayNode(d, "a trophy row"), 3, "a trophy row", [&](const Value& s) {
                 auto& slots = byDifficulty.emplace_back();
@@ -570,7 +570,7 @@ SaveFileReadResult ReadSaveFile(const std::string& path) {
     SaveFileReadResult r;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) {
+        if (errno == ENOENT || errno == ENOTDIR) {  // nothing there: a first start
             r.status = SaveFileReadResult::Status::Missing;
         } else {
             r.status = SaveFileReadResult::Status::OpenFailed;

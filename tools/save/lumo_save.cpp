@@ -3,11 +3,10 @@
 //   lumo-save build JSON OUT   writes a save file from such JSON
 // Bad input gets one line on stderr naming the problem and exit status 1; nothing is
 // written then.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "platform/save_file.h"
@@ -43,13 +42,18 @@ int dump(const std::string& path) {
 }
 
 int build(const std::string& jsonPath, const std::string& out) {
-    std::ifstream in(jsonPath, std::ios::binary);
-    if (!in) return problem("cannot open " + jsonPath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return problem("cannot read " + jsonPath);
+    std::FILE* f = std::fopen(jsonPath.c_str(), "rb");
+    if (!f) return problem("cannot open " + jsonPath + ": " + std::strerror(errno));
+    std::string text;
+    char buf[65536];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const bool failed = std::ferror(f);
+    const int err = errno;
+    std::fclose(f);
+    if (failed) return problem("cannot read " + jsonPath + ": " + std::strerror(err));
     std::string error;
-    auto data = SaveDataFromJson(text.str(), error);
+    auto data = SaveDataFromJson(text, error);
     if (!data) return problem(jsonPath + ": " + error);
     if (!WriteSaveFile(out, *data, error)) return problem(error);
     return 0;

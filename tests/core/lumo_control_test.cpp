@@ -1,0 +1,235 @@
+// The game controller: first start, loading, damaged saves and the fallback, the one
+// controller across scenes, and the questions the screens ask it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/lumo_control.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/platform_services.h"
+#include "engine/world.h"
+#include "horse/horse_accessory_attribute_table.h"
+#include "platform/save_file.h"
+#include "platform/save_json.h"
+#include "tests/platform/save_test_util.h"
+
+using namespace eng;
+using namespace savetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LumoControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World::reset();
+        LumoControl::resetForTests();
+        dataDir = fs::temp_directory_path() / ("lumo-control-test-" + std::to_string(::getpid())) /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        PlatformServices::setDataDir(dataDir.string());
+        setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        World::reset();
+        LumoControl::resetForTests();
+    }
+
+    // A controller object as a scene creates it (fields set before it wakes up).
+    LumoControl* createController(bool fakeLoadError = false) {
+        World& w = World::get();
+        World::Batch batch(w);
+        auto* c = w.create("LumoControl")->addComponent<LumoControl>();
+        c->fakeLoadError = fakeLoadError;
+        return c;
+    }
+    void putSaveFile(const std::string& fixture) {
+        fs::create_directories(dataDir / "saveData");
+        fs::copy_file(fixturePath(fixture), LumoControl::saveFilePath(), fs::copy_options::overwrite_existing);
+    }
+    bool logged(const std::string& text) const {
+        for (const auto& l : logLines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    fs::path dataDir;
+    std::vector<std::string> logLines;
+};
+
+}  // namespace
+
+TEST_F(LumoControlTest, AFirstStartCreatesAndWritesANewSave) {
+    EXPECT_FALSE(LumoControl::Initialized());
+    LumoControl* c = createController();
+    EXPECT_EQ(LumoControl::control, c);
+    EXPECT_TRUE(LumoControl::Initialized());
+    EXPECT_FALSE(LumoControl::LoadError());
+    EXPECT_EQ(LumoControl::saveFilePath(), dataDir.string() + "/saveData/save.dat");
+    EXPECT_TRUE(c->gameObject()->persistent());
+    EXPECT_EQ(HorseAccessoryAttributeTable::table.size(), 60u) << "the accessory table is filled";
+    EXPECT_TRUE(c->playerState.paused);
+
+    const SaveFileReadResult r = ReadSaveFile(LumoControl::saveFilePath());
+    ASSERT_EQ(r.status, SaveFileReadResult::Status::Loaded) << r.error;
+    EXPECT_EQ(r.data->tutorialState, 0);
+    EXPECT_TRUE(r.data->speechActive);
+    EXPECT_TRUE(r.data->horses.empty());
+    EXPECT_TRUE(r.data->audiobookChapters[0]->unlocked);
+    EXPECT_FALSE(r.data->audiobookChapters[1]->unlocked);
+    EXPECT_EQ(r.data->audiobookBadgeInfos.size(), 16u);
+    EXPECT_GT(r.data->lastSave, 0) << "the write stamps the time";
+}
+
+TEST_F(LumoControlTest, LoadsAnExistingSave) {
+    putSaveFile("three-horses.dat");
+    LumoControl* c = createController();
+    ASSERT_TRUE(c->saveData);
+    EXPECT_EQ(SaveDataToJson(*c->saveData), readText(fixturePath("three-horses.json")));
+    EXPECT_EQ(readBytes(LumoControl::saveFilePath()), readBytes(fixturePath("three-horses.dat"))) << "loading writes nothing";
+}
+
+TEST_F(LumoControlTest, ADamagedSaveIsFlaggedLoggedAndLeftAlone) {
+    struct Case {
+        const char* fixture;
+        const char* message;
+    };
+    for (const Case k : {Case{"empty.dat", "An error occured trying to parse the save file:\nthe file is empty"},
+                         Case{"truncated.dat", "An error occured trying to parse the save file:\nunexpected end of data"},
+                         Case{"wrong-root-horseinfo.dat", "An error occured trying to parse the save file:\nthe root object is a HorseInfo"}}) {
+        SCOPED_TRACE(k.fixture);
+        World::reset();
+        LumoControl::resetForTests();
+        logLines.clear();
+        putSaveFile(k.fixture);
+        LumoControl* c = createController();
+        EXPECT_TRUE(LumoControl::Initialized());
+        EXPECT_TRUE(LumoControl::LoadError());
+        EXPECT_FALSE(c->saveData);
+        EXPECT_TRUE(logged(k.message));
+        c->Save();
+        EXPECT_EQ(readBytes(LumoControl::saveFilePath()), readBytes(fixturePath(k.fixture))) << "no write while damaged";
+        EXPECT_FALSE(LumoControl::MayShowAd());
+    }
+}
+
+TEST_F(LumoControlTest, ASaveThatCannotBeOpenedIsFlaggedWithTheOpenMessage) {
+    fs::create_directories(dataDir / "saveData" / "save.dat");
+    LumoControl* c = createController();
+    EXPECT_TRUE(LumoControl::LoadError());
+    EXPECT_FALSE(c->saveData);
+    EXPECT_TRUE(logged("An error occured trying to open the save file:\n")) << (logLines.empty() ? "" : logLines[0]);
+}
+
+TEST_F(LumoControlTest, FakeLoadErrorLoadsButWritesNothingUntilTheFallback) {
+    putSaveFile("three-horses.dat");
+    LumoControl* c = createController(true);
+    ASSERT_TRUE(c->saveData) << "the save is loaded";
+    EXPECT_TRUE(LumoControl::LoadError());
+    c->saveData->tutorialState = 5;
+    c->Save();
+    EXPECT_EQ(readBytes(LumoControl::saveFilePath()), readBytes(fixturePath("three-horses.dat")));
+
+    c->CreateFallbackSaveState();
+    EXPECT_FALSE(LumoControl::LoadError());
+    EXPECT_TRUE(c->generateFallbackHorse);
+    // The file holds the fresh save at once, before any horse is created.
+    const SaveFileReadResult r = ReadSaveFile(LumoControl::saveFilePath());
+    ASSERT_EQ(r.status, SaveFileReadResult::Status::Loaded) << r.error;
+    EXPECT_EQ(r.data->tutorialState, 11);
+    EXPECT_TRUE(r.data->horses.empty());
+    EXPECT_TRUE(r.data->speechActive);
+    EXPECT_EQ(c->saveData->tutorialState, 11);
+}
+
+TEST_F(LumoControlTest, TheFirstControllerSurvivesSceneChangesAndLaterOnesGo) {
+    static const char* kA = "SaveTest.SceneWithController";
+    static const char* kB = "SaveTest.AnotherSceneWithController";
+    for (const char* name : {kA, kB})
+        if (!World::hasScene(name))
+            World::registerScene(name, [](World& w) { w.create("LumoControl")->addComponent<LumoControl>(); });
+    World& w = World::get();
+    w.loadSceneNow(kA);
+    LumoControl* first = LumoControl::control;
+    ASSERT_TRUE(first);
+    auto save = first->saveData;
+    first->sceneToLoad = "Map";
+
+    w.loadSceneNow(kB);
+    w.endFrame();
+    EXPECT_EQ(LumoControl::control, first);
+    EXPECT_EQ(first->saveData, save);
+    EXPECT_EQ(first->sceneToLoad, "Map");
+    EXPECT_EQ(w.findObjectsOfType<LumoControl>().size(), 1u) << "the second controller's object is gone";
+    EXPECT_EQ(w.activeSceneName(), kB);
+}
+
+TEST_F(LumoControlTest, AFailedWriteIsLoggedAndTheGameGoesOn) {
+    LumoControl* c = createController();
+    const auto before = readBytes(LumoControl::saveFilePath());
+    fs::create_directories(LumoControl::saveFilePath() + ".tmp");  // the temporary file cannot be made
+    c->saveData->tutorialState = 7;
+    c->Save();
+    EXPECT_TRUE(logged("Could not write the save file")) << (logLines.empty() ? "" : logLines.back());
+    EXPECT_EQ(readBytes(LumoControl::saveFilePath()), before) << "the previous save is kept";
+    EXPECT_EQ(c->saveData->tutorialState, 7) << "the live save is untouched";
+
+    fs::remove(LumoControl::saveFilePath() + ".tmp");
+    c->Save();
+    EXPECT_EQ(ReadSaveFile(LumoControl::saveFilePath()).data->tutorialState, 7);
+}
+
+TEST_F(LumoControlTest, ADataDirectoryThatCannotHoldTheSaveDoesNotStopTheGame) {
+    // "saveData" is a file: the directory cannot be created, the first start still plays.
+    std::ofstream(dataDir / "saveData") << "in the way";
+    LumoControl* c = createController();
+    EXPECT_TRUE(LumoControl::Initialized());
+    EXPECT_FALSE(LumoControl::LoadError());
+    ASSERT_TRUE(c->saveData);
+    EXPECT_TRUE(logged("Could not write the save file"));
+}
+
+TEST_F(LumoControlTest, AllItemsModeNeedsTheExactNameOnAnyHorse) {
+    LumoControl* c = createController();
+    EXPECT_FALSE(c->CM());
+    for (const char* name : {"Blitz", "vortem42", "VORTEM42", "Vortem42 ", "Vortem4"}) {
+        auto h = std::make_shared<HorseInfo>();
+        h->name = name;
+        c->saveData->horses.push_back(h);
+    }
+    EXPECT_FALSE(c->CM());
+    c->saveData->activeHorse = 0;
+    auto trigger = std::make_shared<HorseInfo>();
+    trigger->name = "Vortem42";
+    trigger->horseID = 99;  // not the active horse
+    c->saveData->horses.push_back(trigger);
+    EXPECT_TRUE(c->CM());
+}
+
+TEST_F(LumoControlTest, AdsWaitForTheLastStepsOfTheTour) {
+    EXPECT_FALSE(LumoControl::MayShowAd()) << "no controller";
+    LumoControl* c = createController();
+    for (const auto& [state, allowed] : std::vector<std::pair<int, bool>>{{0, false}, {10, false}, {11, true}, {12, true}}) {
+        c->saveData->tutorialState = state;
+        EXPECT_EQ(LumoControl::MayShowAd(), allowed) << state;
+    }
+}
+
+TEST_F(LumoControlTest, InterstitialsOnlyOnTheMap) {
+    static const char* kOther = "SaveTest.NotTheMap";
+    if (!World::hasScene(kOther)) World::registerScene(kOther, [](World&) {});
+    // The real map scene needs the whole game; a bare one is enough when it is not there.
+    if (!World::hasScene("Map")) World::registerScene("Map", [](World&) {});
+    World& w = World::get();
+    w.loadSceneNow(kOther);
+    EXPECT_FALSE(LumoControl::MayShowInterstitial());
+    w.loadSceneNow("Map");
+    EXPECT_TRUE(LumoControl::MayShowInterstitial());
+}

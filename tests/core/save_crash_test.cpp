@@ -1,0 +1,109 @@
+// A save interrupted at any moment: a child process saves in a loop and is killed at
+// random moments; whatever is on disk afterwards must load as one of the two graphs it
+// was writing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "core/lumo_control.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/platform_services.h"
+#include "engine/world.h"
+#include "platform/save_file.h"
+#include "platform/save_json.h"
+#include "tests/platform/save_test_util.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+std::string withoutTime(LumoSaveData d) {
+    d.lastSave = 0;
+    return SaveDataToJson(d);
+}
+}  // namespace
+
+TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
+    World::reset();
+    LumoControl::resetForTests();
+    const fs::path dir = fs::temp_directory_path() / ("lumo-save-crash-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    PlatformServices::setDataDir(dir.string());
+    setLogSink([](const std::string&) {});
+
+    std::string error;
+    auto small = ParseSaveData(savetest::readBytes(savetest::fixturePath("three-horses.dat")), error);
+    auto large = ParseSaveData(savetest::readBytes(savetest::fixturePath("forty-horses.dat")), error);
+    ASSERT_TRUE(small && large) << error;
+    const std::string smallJson = withoutTime(*small), largeJson = withoutTime(*large);
+
+    World::get().create("LumoControl")->addComponent<LumoControl>();
+    LumoControl* c = LumoControl::control;
+    ASSERT_TRUE(c);
+    c->saveData = small;
+    c->Save();
+    const std::string path = LumoControl::saveFilePath();
+
+    // Completed saves of the current child, seen by both processes.
+    auto* saves = static_cast<std::atomic<int>*>(
+        ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(saves, MAP_FAILED);
+
+    // Kill within about three saves' time, however fast this disk syncs.
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 4; ++k) {
+        c->saveData = (k % 2) ? large : small;
+        c->Save();
+    }
+    const auto perSaveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 4;
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::max<int64_t>(300, 3 * perSaveUs)));
+    constexpr int kKills = 220;
+    int seenSmall = 0, seenLarge = 0, cutMidWrite = 0, killsAfterASave = 0;
+    for (int i = 0; i < kKills; ++i) {
+        saves->store(0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(10);  // never outlive a parent that failed to kill us
+            for (int k = 0;; ++k) {
+                c->saveData = (k % 2) ? large : small;
+                c->Save();
+                saves->fetch_add(1);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was killed, not ended";
+        if (saves->load() > 0) ++killsAfterASave;
+        if (fs::exists(path + ".tmp")) ++cutMidWrite;
+
+        const SaveFileReadResult r = ReadSaveFile(path);
+        ASSERT_EQ(r.status, SaveFileReadResult::Status::Loaded) << "after kill " << i << ": " << r.error;
+        const std::string json = withoutTime(*r.data);
+        if (json == smallJson) ++seenSmall;
+        else if (json == largeJson) ++seenLarge;
+        else ADD_FAILURE() << "after kill " << i << " the file holds neither graph";
+    }
+    ::munmap(saves, sizeof(std::atomic<int>));
+    setLogSink(nullptr);
+    World::reset();
+    LumoControl::resetForTests();
+
+    EXPECT_GT(seenSmall, 0);
+    EXPECT_GT(seenLarge, 0);
+    EXPECT_GT(cutMidWrite, kKills / 10) << "kills must land in the middle of writes for this to mean anything";
+    EXPECT_GT(killsAfterASave, kKills / 10);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,37 @@
+// libFuzzer target for the save-file reader (tools/fuzz.sh builds and runs it).
+// Whatever the bytes, reading must end in a save or an error message without a crash,
+// a leak or undefined behaviour; and a save that was read must survive being written
+// and read again unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "platform/save_file.h"
+#include "platform/save_json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string error;
+    auto save = ParseSaveData(std::span<const uint8_t>(data, size), error);
+    if (!save) {
+        if (error.empty()) {
+            std::fprintf(stderr, "rejected without a message\n");
+            std::abort();
+        }
+        return 0;
+    }
+    const std::string first = SaveDataToJson(*save);
+    const std::vector<uint8_t> written = SerializeSaveData(*save);
+    auto again = ParseSaveData(written, error);
+    if (!again) {
+        std::fprintf(stderr, "our own file does not read back: %s\n", error.c_str());
+        std::abort();
+    }
+    if (SaveDataToJson(*again) != first) {
+        std::fprintf(stderr, "the graph changed on a write and read\n");
+        std::abort();
+    }
+    return 0;
+}

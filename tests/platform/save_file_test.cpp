@@ -1,0 +1,270 @@
+// The save file: the fixtures written by the reference serializer read as their JSON and
+// are written back byte for byte, damaged and tampered files are refused with a reason,
+// and a write that fails leaves the previous file alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <functional>
+
+#include "platform/nrbf_reader.h"
+#include "platform/nrbf_writer.h"
+#include "platform/save_file.h"
+#include "platform/save_json.h"
+#include "tests/platform/save_test_util.h"
+
+using namespace savetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshDir(const std::string& name) {
+    fs::path p = fs::temp_directory_path() / ("lumo-save-test-" + std::to_string(::getpid())) / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+// The node reached through `member` of `n`.
+nrbf::Node* at(nrbf::Node* n, const char* member) { return n->members[n->cls->memberIndex(member)].object; }
+
+// Puts `v` into member `i` of `n`, declared as `t` (the writer insists on the declared type).
+void retype(nrbf::Graph& g, nrbf::Node* n, size_t i, nrbf::TypeInfo t, nrbf::Value v) {
+    nrbf::ClassInfo c = *n->cls;
+    c.memberTypes[i] = std::move(t);
+    n->cls = g.addClass(c);
+    n->members[i] = v;
+}
+
+}  // namespace
+
+TEST(SaveFile, FixturesReadAsTheirJsonAndWriteBackAsTheReferenceDoes) {
+    struct Case {
+        const char* name;
+        bool byteIdentical;  // three-horses has lists whose arrays did not grow by adding
+    };
+    for (const Case c : {Case{"new-save", true}, Case{"fallback-state", true}, Case{"forty-horses", true},
+                         Case{"three-horses", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = readBytes(fixturePath(std::string(c.name) + ".dat"));
+        const std::string json = readText(fixturePath(std::string(c.name) + ".json"));
+        std::string error;
+        auto data = ParseSaveData(bytes, error);
+        ASSERT_TRUE(data) << error;
+        EXPECT_EQ(SaveDataToJson(*data), json);
+
+        const auto written = SerializeSaveData(*data);
+        if (c.byteIdentical) {
+            EXPECT_EQ(written, bytes);
+        }
+        auto back = ParseSaveData(written, error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(SaveDataToJson(*back), json);
+
+        // Building from the JSON gives the same file as writing what was read.
+        auto fromJson = SaveDataFromJson(json, error);
+        ASSERT_TRUE(fromJson) << error;
+        EXPECT_EQ(SerializeSaveData(*fromJson), written);
+    }
+}
+
+TEST(SaveFile, ListsLongerThanTheirSizeAndEmptyListsReadAsTheirElements) {
+    std::string error;
+    auto data = ParseSaveData(readBytes(fixturePath("three-horses.dat")), error);
+    ASSERT_TRUE(data) << error;
+    ASSERT_EQ(data->horses.size(), 3u) << "the horse array holds four slots";
+    EXPECT_EQ(data->horses[0]->accessories.size(), 3u) << "three of sixteen slots";
+    EXPECT_TRUE(data->horses[1]->accessories.empty()) << "size 0 in an array of four";
+    EXPECT_FALSE(data->horses[0]->furColor.has_value());
+    EXPECT_EQ(data->horses[2]->tailColor, data->horses[2]->maneColor);
+}
+
+TEST(SaveFile, ANewSaveIsLaidOutExactlyLikeTheReferenceFile) {
+    // The fixture differs from a new save only in its test chapter titles.
+    std::string error;
+    auto reference = ParseSaveData(readBytes(fixturePath("new-save.dat")), error);
+    ASSERT_TRUE(reference) << error;
+    LumoSaveData fresh;
+    for (int i = 0; i < kAudiobookChapterCount; ++i) fresh.audiobookChapters[i]->name = reference->audiobookChapters[i]->name;
+    EXPECT_EQ(SerializeSaveData(fresh), readBytes(fixturePath("new-save.dat")));
+}
+
+TEST(SaveFile, DamagedFilesAndOtherRootsAreParseErrors) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    for (const Case c : {Case{"empty.dat", "empty"}, Case{"truncated.dat", "unexpected end of data"},
+                         Case{"wrong-root-horseinfo.dat", "the root object is a HorseInfo, not a LumoSaveData"}}) {
+        const SaveFileReadResult r = ReadSaveFile(fixturePath(c.file));
+        EXPECT_EQ(r.status, SaveFileReadResult::Status::ParseFailed) << c.file;
+        EXPECT_FALSE(r.data) << c.file;
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << c.file << ": " << r.error;
+    }
+    EXPECT_EQ(ReadSaveFile(fixturePath("no-such-file.dat")).status, SaveFileReadResult::Status::Missing);
+    const SaveFileReadResult dir = ReadSaveFile(fixturePath(""));
+    EXPECT_EQ(dir.status, SaveFileReadResult::Status::OpenFailed);
+    EXPECT_NE(dir.error.find("directory"), std::string::npos) << dir.error;
+}
+
+TEST(SaveFile, TamperedGraphsAreRefused) {
+    using Mutation = std::function<void(nrbf::Graph&)>;
+    struct Case {
+        const char* what;
+        Mutation mutate;
+        const char* message;
+    };
+    auto horsesArray = [](nrbf::Graph& g) { return at(at(g.root, "horses"), "_items"); };
+    auto firstHorse = [&](nrbf::Graph& g) { return horsesArray(g)->slots[0].value.object; };
+    const std::vector<Case> cases = {
+        {"enumeration out of range",
+         [](nrbf::Graph& g) {
+             g.forEachNode([](nrbf::Node& n) {
+                 if (n.kind == nrbf::Node::Kind::Class && n.cls->name == "HorseCreatorItemType") n.members[0] = nrbf::Value::Int32(9);
+             });
+         },
+         "HorseCreatorItemType value 9 is out of range"},
+        {"one horse in two places",
+         [&](nrbf::Graph& g) { horsesArray(g)->slots[1].value = horsesArray(g)->slots[0].value; },
+         "is shared by two owners"},
+        {"thirteen chapters",
+         [](nrbf::Graph& g) {
+             nrbf::Node* a = at(g.root, "audiobookChapters");
+             a->length = 13;
+             a->slots.pop_back();
+         },
+         "does not hold 14 elements"},
+        {"a number of the wrong width",
+         [&](nrbf::Graph& g) {
+             retype(g, firstHorse(g), 3, nrbf::TypeInfo::Primitive(nrbf::PrimitiveType::Int64), nrbf::Value::Int64(87));
+         },
+         "member hunger of HorseInfo is not an Int32"},
+        {"a member missing",
+         [&](nrbf::Graph& g) {
+             nrbf::Node* h = firstHorse(g);
+             nrbf::ClassInfo renamed = *h->cls;
+             renamed.memberNames[3] = "hungry";
+             h->cls = g.addClass(renamed);
+         },
+         "member hunger of HorseInfo is missing"},
+        {"a list larger than its array",
+         [](nrbf::Graph& g) { at(g.root, "horses")->members[1] = nrbf::Value::Int32(100); },
+         "claims 100 of 4 items"},
+        {"a hole among the list's items",
+         [&](nrbf::Graph& g) { horsesArray(g)->slots.erase(horsesArray(g)->slots.begin()); },
+         "empty slots among its items"},
+        {"no trophy table",
+         [&](nrbf::Graph& g) { firstHorse(g)->members[18] = nrbf::Value::Null(); },
+         "member trophies is missing or not an array"},
+        {"a list of the wrong kind",
+         [&](nrbf::Graph& g) { g.root->members[0] = firstHorse(g)->members[21]; },
+         "not a list of HorseInfo"},
+        {"a horse list that leads back to the root",
+         [&](nrbf::Graph& g) { horsesArray(g)->slots[0].value = nrbf::Value::Ref(g.root); },
+         "not a HorseInfo"},
+        {"a string where a flag belongs",
+         [&](nrbf::Graph& g) { retype(g, g.root, 5, nrbf::TypeInfo::String(), firstHorse(g)->members[1]); },
+         "member speechActive of LumoSaveData is not a Boolean"},
+    };
+    const auto bytes = readBytes(fixturePath("three-horses.dat"));
+    for (const auto& c : cases) {
+        nrbf::Graph g;
+        std::string error;
+        ASSERT_TRUE(nrbf::Read(bytes, g, error)) << error;
+        c.mutate(g);
+        auto data = ParseSaveData(nrbf::Write(*g.root), error);
+        EXPECT_FALSE(data) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(SaveFile, EveryFieldSurvivesAWriteAndARead) {
+    LumoSaveData d;
+    d.activeHorse = 7;
+    d.tutorialState = 12;
+    d.lastHorseID = INT32_MAX;
+    d.lastSave = LLONG_MAX;
+    d.speechActive = false;
+    d.audiobookChapters[5]->unlocked = true;
+    d.audiobookBadgeInfos[15]->done = true;
+    d.audiobookBadgeProgress->smithVisits = -1;
+    d.audiobookBadgeProgress->pickedUpAllPickups = true;
+    auto h = std::make_shared<HorseInfo>();
+    h->horseID = 7;
+    h->name = "Quote \" Backslash \\ Tab \t Pferd \xf0\x9f\x90\xb4";
+    h->maneColor = "";
+    h->creationDate = LLONG_MIN;
+    h->finishedCub = {true, false, true};
+    h->trophies = NewTrophyTable();
+    h->trophies[2][1][0]->amount = 3;
+    h->unlockedAccessories = {std::make_shared<HorseAccessory>(HorseCreatorItemType::Decoration, 54),
+                              std::make_shared<HorseAccessory>(HorseCreatorItemType::Decoration, 54)};
+    d.horses.push_back(h);
+    for (int i = 0; i < 5; ++i) {  // six horses: an array of eight
+        d.horses.push_back(std::make_shared<HorseInfo>());
+        d.horses.back()->trophies = NewTrophyTable();
+    }
+
+    std::string error;
+    auto back = ParseSaveData(SerializeSaveData(d), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(SaveDataToJson(*back), SaveDataToJson(d));
+    EXPECT_FALSE(back->horses[0]->furColor.has_value()) << "a colour never set stays absent";
+    EXPECT_EQ(back->horses[0]->maneColor, std::optional<std::string>("")) << "an empty colour is not an absent one";
+    EXPECT_EQ(back->horses[0]->name, h->name);
+
+    // A horse that never got a trophy table is written with an empty one, so the file stays readable.
+    d.horses[1]->trophies.clear();
+    back = ParseSaveData(SerializeSaveData(d), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->horses[1]->TrophyCount(TrophyType::Any, -1), 0);
+    EXPECT_EQ(back->horses[1]->trophies[2][2][2]->type, TrophyType::Gold);
+}
+
+TEST(SaveFile, BrokenCharactersReadAsReplacementCharacters) {
+    auto bytes = readBytes(fixturePath("three-horses.dat"));
+    const std::string name = "Vortem42";
+    auto it = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(it, bytes.end());
+    it[2] = 0xff;
+    std::string error;
+    auto data = ParseSaveData(bytes, error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(data->horses[0]->name, "Vo\xef\xbf\xbdtem42");
+    EXPECT_EQ(SanitizeUtf8("a\xc0\xaf" "b\xed\xa0\x80" "c\xf4\x90\x80\x80"),
+              "a\xef\xbf\xbd\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "c\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd")
+        << "overlong forms, surrogates and code points past U+10FFFF";
+}
+
+TEST(SaveFile, AFailedWriteLeavesThePreviousFile) {
+    const fs::path dir = freshDir("failed-write");
+    const std::string path = (dir / "saveData" / "save.dat").string();
+    LumoSaveData first;
+    first.tutorialState = 3;
+    std::string error;
+    ASSERT_TRUE(WriteSaveFile(path, first, error)) << error << " (creates the directory)";
+    const auto before = readBytes(path);
+
+    // The temporary file cannot be created: the save stays as it was.
+    fs::create_directory(path + ".tmp");
+    LumoSaveData second;
+    second.tutorialState = 4;
+    EXPECT_FALSE(WriteSaveFile(path, second, error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(path), before);
+
+    // The directory cannot be created because a file is in its place.
+    const std::string blocked = (dir / "file" / "save.dat").string();
+    writeBytes((dir / "file").string(), {1, 2, 3});
+    EXPECT_FALSE(WriteSaveFile(blocked, second, error));
+    EXPECT_NE(error.find("cannot create the directory"), std::string::npos) << error;
+
+    // Once the obstacle is gone the next write goes through and leaves no temporary file.
+    fs::remove(path + ".tmp");
+    ASSERT_TRUE(WriteSaveFile(path, second, error)) << error;
+    EXPECT_EQ(ReadSaveFile(path).data->tutorialState, 4);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
