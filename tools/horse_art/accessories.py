@@ -14,6 +14,9 @@ from geom import add, mul, norm, perp, rotate, angle_of
 import hair
 from svgdoc import Doc
 
+GHOST_FILTER = ('<filter id="ghost" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" '
+                'values="0.25 0 0 0 0.72 0 0.25 0 0 0.74 0 0 0.25 0 0.78 0 0 0 1 0"/></filter>')
+
 # ---------------------------------------------------------------- colours
 
 # (name, main, print colour, trim colour)
@@ -346,9 +349,10 @@ def add_head_collars(art):
         doc = item_doc(art, "head_collar", look).add(lib["head_collar"].group(look.shape))
         art.sprite("head_collar", "assets_horse_halfter_%02d" % i, doc, "headCollar")
         # on the card the collar sits on a faint head, or it would be a tangle of straps
-        card = item_doc(art, "head_collar", look).use(lib["body"])
+        card = item_doc(art, "head_collar", look).use(lib["body"]).define(GHOST_FILTER)
         card.add('<clipPath id="head-only"><rect x="150" y="-500" width="190" height="215"/></clipPath>')
-        card.add('<g opacity="0.3" clip-path="url(#head-only)">%s%s</g>' % (lib["body"].group("front"), lib["body"].group("eye")))
+        card.add('<g clip-path="url(#head-only)"><g filter="url(#ghost)">%s%s</g></g>' % (
+            lib["body"].group("front"), lib["body"].group("eye")))
         card.add(lib["head_collar"].group(look.shape))
         art.card("head_collar", "assets_horse_halfter_%02d" % i, card)
 

@@ -38,6 +38,9 @@ TAIL_KINDS = [
 ]
 
 LINE = "#5b3a29"
+# a pale tail on the tail decorations' cards
+TAIL_GHOST = ('<filter id="tail-ghost" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" '
+              'values="0.45 0 0 0 0.5 0 0.42 0 0 0.48 0 0 0.4 0 0.45 0 0 0 1 0"/></filter>')
 
 
 def _use(motif, p, scale, fill, rot=0.0):
@@ -128,6 +131,54 @@ def mane_svg(kind, colours, crest):
     return "".join(out)
 
 
+def mane_card_svg(kind, colours):
+    """A card picture of a mane decoration: three or so of its pieces, big, on a
+    short arc (the whole crest would make them tiny on a card)."""
+    a, b, c = colours
+    cx, cy = 0, -300
+    arc = [(cx - 62, cy + 14), (cx - 22, cy - 6), (cx + 22, cy - 6), (cx + 62, cy + 14)]
+    out = []
+    s = 2.3
+    if kind in ("flowers", "hearts", "pompoms", "stars", "bows", "butterflies"):
+        motif = {"flowers": "flower", "hearts": "heart", "pompoms": "pompom", "stars": "star",
+                 "bows": "bow", "butterflies": "butterfly"}[kind]
+        pts = [(cx - 52, cy + 12), (cx, cy - 8), (cx + 52, cy + 12)]
+        fills = (a, b, c) if kind in ("pompoms", "stars") else (a, b, a)
+        for i, p in enumerate(pts):
+            if kind == "butterflies" and i == 1:
+                out.append(_use("daisy", p, 1.6, b))
+            else:
+                out.append(_use(motif, p, s if i != 1 else s * 1.1, fills[i], (-14, 0, 14)[i]))
+    elif kind == "pearls":
+        pts = [(cx - 66 + 132 * i / 8, cy + 14 - 26 * math.sin(math.pi * i / 8)) for i in range(9)]
+        out.append('<path d="%s" style="fill:none;stroke:%s;stroke-width:3"/>' % (smooth_path(pts, closed=False), LINE))
+        for i, p in enumerate(pts):
+            out.append(_use("gem", p, 1.5, c) if i == 4 else _use("pearl", p, 2.0, a if i % 2 == 0 else b))
+    elif kind == "daisies":
+        pts = [(cx - 64 + 128 * i / 4, cy + 12 - 20 * math.sin(math.pi * i / 4)) for i in range(5)]
+        d = smooth_path(pts, closed=False)
+        out.append('<path d="%s" style="fill:none;stroke:%s;stroke-width:9;stroke-linecap:round"/>' % (d, LINE))
+        out.append('<path d="%s" style="fill:none;stroke:%s;stroke-width:5;stroke-linecap:round"/>' % (d, b))
+        for i in range(4):
+            m = mul(add(pts[i], pts[i + 1]), 0.5)
+            out.append('<ellipse cx="%.1f" cy="%.1f" rx="13" ry="6" transform="rotate(%d %.1f %.1f)" style="fill:%s;stroke:%s;stroke-width:2.5"/>' % (
+                m[0], m[1] + (8 if i % 2 else -8), 25 if i % 2 else -25, m[0], m[1] + (8 if i % 2 else -8), b, LINE))
+        for i, p in enumerate(pts):
+            out.append(_use("daisy", p, 2.0 if i % 2 == 0 else 1.6, a, i * 17))
+    elif kind == "ribbon":
+        for i in range(3):
+            x0 = cx - 70 + i * 40
+            seg = [(x0, cy + 8), (x0 + 14, cy - 14), (x0 + 28, cy + 8)]
+            d = smooth_path(seg, closed=False)
+            out.append('<path d="%s" style="fill:none;stroke:%s;stroke-width:20;stroke-linecap:round"/>' % (d, LINE))
+            out.append('<path d="%s" style="fill:none;stroke:%s;stroke-width:14;stroke-linecap:round"/>' % (d, a))
+            out.append('<path d="%s" style="fill:none;stroke:%s;stroke-width:3;stroke-dasharray:5 5;stroke-linecap:round"/>' % (d, b))
+        out.append(_use("bow", (cx + 62, cy), 2.6, a))
+    else:
+        raise ValueError(kind)
+    return "".join(out)
+
+
 # ---------------------------------------------------------------- tail
 
 
@@ -191,7 +242,8 @@ def add_all(art):
             body = mane_svg(kind, colours, crest)
             doc = Doc().use(lib["motifs"]).style(".m2{fill:%s}" % colours[2]).add(body)
             art.sprite("decoration", "deko_mane_neck_%02d" % n, doc, "decorationManeNeck")
-            art.card("decoration", "deko_mane_neck_%02d" % n, doc)
+            card = Doc().use(lib["motifs"]).style(".m2{fill:%s}" % colours[2]).add(mane_card_svg(kind, colours))
+            art.card("decoration", "deko_mane_neck_%02d" % n, card)
     at = art.rig.px("decorationTail")
     dock_angle = angle_of(mul(hair.DOCK_DIR, -1))
     for k, (kind, sets) in enumerate(TAIL_KINDS):
@@ -200,4 +252,13 @@ def add_all(art):
             css, body = tail_svg(kind, colours, at, dock_angle, lib["deco"])
             doc = Doc().use(lib["motifs"]).use(lib["deco"]).style(css + " .m2{fill:%s}" % colours[1]).add(body)
             art.sprite("decoration", "assets_horse_deko_tail_%02d" % n, doc, "decorationTail")
-            art.card("decoration", "assets_horse_deko_tail_%02d" % n, doc)
+            # on the card it is tied round a pale bit of tail
+            card = Doc().use(lib["motifs"]).use(lib["deco"]).use(lib["hair"]).define(TAIL_GHOST)
+            card.style(css + " .m2{fill:%s}" % colours[1])
+            card.define('<radialGradient id="dock-fade" gradientUnits="userSpaceOnUse" cx="%.1f" cy="%.1f" r="58">'
+                        '<stop offset="0.55" stop-color="#fff"/><stop offset="1" stop-color="#000"/></radialGradient>'
+                        '<mask id="dock" maskUnits="userSpaceOnUse" x="-320" y="-380" width="240" height="240">'
+                        '<rect x="-320" y="-380" width="240" height="240" fill="url(#dock-fade)"/></mask>' % at)
+            card.add('<g mask="url(#dock)"><g filter="url(#tail-ghost)">%s</g></g>' % hair.tail(1, art.rig.px("tail")))
+            card.add(body)
+            art.card("decoration", "assets_horse_deko_tail_%02d" % n, card)

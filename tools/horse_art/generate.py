@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import accessories  # noqa: E402
+from accessories import GHOST_FILTER  # noqa: E402
 import hair  # noqa: E402
 from geom import parse_cubic  # noqa: E402
 from svgdoc import Doc, Library  # noqa: E402
@@ -226,12 +227,18 @@ class Artwork:
             self.sprite("tail", "horse_tail_%02d" % n, self.hair_doc().add(self.tail_svg(n)), "tail")
             # cards: the style in a friendly hair colour; the mane over a faint neck and head
             body = self.lib["body"]
-            card = self.hair_doc().use(body).define(tint_filter("card-hair", CARD_HAIR))
-            card.add('<g opacity="0.35">%s</g>' % body.group("front"))
+            card = self.hair_doc().use(body).define(tint_filter("card-hair", CARD_HAIR)).define(GHOST_FILTER)
+            card.add('<g filter="url(#ghost)">%s</g>' % body.group("front"))
             card.add('<g filter="url(#card-hair)">%s%s</g>' % (neck, head))
             self.card("mane", "horse_mane_%02d" % n, card)
-            card = self.hair_doc().define(tint_filter("card-hair", CARD_HAIR))
+            # the tail's root is cut where the body hides it; a faint croup covers it on the card
+            card = self.hair_doc().use(body).define(tint_filter("card-hair", CARD_HAIR)).define(GHOST_FILTER)
             card.add('<g filter="url(#card-hair)">%s</g>' % self.tail_svg(n))
+            card.define('<radialGradient id="croup-fade" gradientUnits="userSpaceOnUse" cx="-196" cy="-268" r="62">'
+                        '<stop offset="0.55" stop-color="#fff"/><stop offset="1" stop-color="#000"/></radialGradient>'
+                        '<mask id="croup" maskUnits="userSpaceOnUse" x="-300" y="-360" width="220" height="200">'
+                        '<rect x="-300" y="-360" width="220" height="200" fill="url(#croup-fade)"/></mask>')
+            card.add('<g mask="url(#croup)"><g filter="url(#ghost)">%s</g></g>' % body.group("back"))
             self.card("tail", "horse_tail_%02d" % n, card)
 
     def all(self):
@@ -304,8 +311,7 @@ def main(argv=None):
     for folder, table in sorted(pivots.items()):
         path = os.path.join(sprite_root, folder, "_pivots.json")
         with open(path, "w") as f:
-            json.dump(dict(sorted(table.items())), f, indent=1)
-            f.write("\n")
+            f.write("{\n" + ",\n".join('  "%s": [%g, %g]' % (k, v[0], v[1]) for k, v in sorted(table.items())) + "\n}\n")
         written.append(os.path.relpath(path, out))
 
     os.makedirs(os.path.join(out, "Data"), exist_ok=True)

@@ -384,43 +384,26 @@ def tail(style, root):
                     [1.0, 0.96, 0.93, 0.9, 0.86], 20, waves=7)
     if style == 4:   # braided, with a tuft at the end
         m = Mass()
-        _lock(m, [r, dock(), at(-52, -4), at(-62, 12)], 40, taper=3, strands=0, cleft=0)
-        return m.svg() + _plait(at(-58, 4), norm((-0.3, 1)), 7, 20, 28, 44, sway=1.5, tuft_w=40)
+        _lock(m, [r, dock(), at(-48, -6), at(-58, 6)], 44, taper=3, strands=1, cleft=0)
+        return m.svg() + _plait(at(-46, -2), norm((-0.28, 1)), 7, 21, 30, 46, sway=1.5, tuft_w=42)
     if style == 5:   # ringlets
         return _cluster(start + [at(-82, 40), at(-92, 100), at(-90, 150)],
                         lambda u: 13 + 3 * math.sin(math.pi * u), lambda u: 4 + 20 * min(1, u * 1.6),
                         steps=11, cols=3, marks=True)
     if style == 6:   # high plume that arches up and falls
-        return _fan([r, dock(), at(-60, -38), at(-100, -34), at(-124, 20), at(-130, 90), at(-124, 150)], 58,
-                    [1.0, 0.95, 0.9, 0.84], 14)
-    if style == 7:   # cut straight across at the bottom
-        spine = Polyline.through(start + [at(-80, 40), at(-88, 100), at(-88, 138)], n=140)
-
-        def width(u):
-            return 36 + 50 * min(1, u * 1.5) ** 0.8
+        return _fan([r, dock(), at(-52, -48), at(-96, -62), at(-132, -20), at(-138, 60), at(-128, 130)], 56,
+                    [1.0, 0.95, 0.9, 0.84], 16)
+    if style == 7:   # pony tail: tied below the dock, then a big flared tuft
         m = Mass()
-        m.add(smooth_path(ribbon(spine, width, samples=24)))
-        shade = ribbon(spine, lambda u: width(u) * 0.36, samples=24, offset_at=lambda u: width(u) * 0.28)
-        m.details.append('<path class="hair-shade" d="%s"/>' % smooth_path(shade))
-        for k in (-0.32, -0.1, 0.12, 0.3):
-            line = []
-            for j in range(9):
-                u = 0.22 + 0.7 * j / 8
-                p, t = spine.at(u)
-                line.append(add(p, mul(perp(t), k * width(u))))
-            m.details.append('<path class="hair-strand" d="%s"/>' % smooth_path(line, closed=False))
-        line = []
-        for j in range(6):
-            u = 0.1 + 0.3 * j / 5
-            p, t = spine.at(u)
-            line.append(add(p, mul(perp(t), -0.2 * width(u))))
-        m.details.append('<path class="hair-shine" d="%s"/>' % smooth_path(line, closed=False))
-        p, t = spine.at(1.0)
-        w = width(1.0)
-        cuts = ["M %s l %s" % (pt(add(add(p, mul(perp(t), (-0.36 + 0.144 * j) * w)), mul(t, -16))), pt(mul(t, 11)))
-                for j in range(6)]
-        m.details.append('<path class="hair-cleft" d="%s"/>' % " ".join(cuts))
-        return m.svg()
+        _lock(m, [r, dock(), at(-56, 0), at(-68, 34)], 40, w_end=28, taper=2, strands=1, cleft=0)
+        tie = at(-68, 34)
+        tuft = [tie, at(-76, 70), at(-82, 120), at(-76, 170)]
+        out = [m.svg()]
+        out.append(_fan(tuft, 78, [1.0, 0.9, 0.97, 0.86, 0.93], 22, swell=0.45, lock_w=32))
+        rect = 'x="%.1f" y="%.1f" width="34" height="11" rx="5" transform="rotate(-12 %.1f %.1f)"' % (
+            tie[0] - 17, tie[1] - 5, tie[0], tie[1])
+        out.append('<rect class="hair-tie" %s/><rect class="hair-line" style="stroke-width:3.5" %s/>' % (rect, rect))
+        return "".join(out)
     if style == 8:   # big and fluffy
         return _cluster(start + [at(-84, 40), at(-94, 100), at(-92, 130)],
                         lambda u: 16 + 8 * math.sin(math.pi * min(1, u * 1.1)),
