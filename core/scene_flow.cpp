@@ -4,7 +4,6 @@
 #include "engine/game_object.h"
 #include "engine/renderers.h"
 #include "engine/world.h"
-#include "ui/button.h"
 #include "ui/scene_kit.h"
 
 using namespace eng;
@@ -62,23 +61,13 @@ const StandIn kTitles[] = {{"Map", "Die Karte"},
                            {"AudiobookRoom", "Hörspielzelt"},
                            {"TrophyRoom", "Pokalzimmer"}};
 
-// Back to the map from a stand-in screen.
-class StandInHomeBtn : public Component {
-public:
-    StandInHomeBtn() {
-        on("ButtonPressed", [] { changeScene("Map", true); });
-    }
-};
-
-void buildStandIn(World& w, const std::string& scene, const std::string& title) {
+void buildStandIn(World& w, const std::string& title) {
     scenekit::camera(w);
     scenekit::sceneManager(w);
     scenekit::background(w, "Sprites/Backgrounds/bg_plain");
     scenekit::text(w, nullptr, "Title", title, {0, 1.5f, 0}, 1.4f);
-    if (scene != "Map") {
-        GameObject* home = scenekit::button(w, nullptr, "HomeBtn", "Sprites/UI/btn_home", {-11.6f, 6.1f, 0});
-        home->addComponent<StandInHomeBtn>();
-    }
+    // The bar every screen carries: home (not on the map), audiobook and help.
+    w.instantiate("Prefabs/General/DefaultButtons");
 }
 }  // namespace
 
@@ -92,7 +81,7 @@ void registerStandInScenes() {
         for (auto& t : kTitles)
             if (name == t.scene) title = t.title;
         if (name.rfind("Yola_Ilvy_", 0) == 0) title = "Reiten";
-        World::registerScene(name, [name, title](World& w) { buildStandIn(w, name, title); });
+        World::registerScene(name, [title](World& w) { buildStandIn(w, title); });
     }
 }
 
