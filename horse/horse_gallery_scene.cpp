@@ -22,11 +22,11 @@ using namespace eng;
 
 namespace {
 
-// Pleasant, believable horse coats and hair colours (RRGGBB).
-const char* const kCoats[] = {"8b5a2b", "c68642", "3b2a20", "f4efe6", "d9b36c", "9e9e9e",
-                              "6b3e26", "a0522d", "e8d5b0", "5a4a42", "b07d4f", "2b2b2b"};
-const char* const kHair[] = {"2b1d14", "f3e6c4", "5c3a1e", "1a1a1a", "d8c08a", "7a4b2a",
-                             "ffffff", "8a6646", "3d2b1f", "c9a66b", "eadbc8", "4a3728"};
+// Coats from the classic horse colours to a few playful ones, and hair colours (RRGGBB).
+const char* const kCoats[] = {"f4f1ea", "e0b86a", "b5562a", "7a3f1d", "2e2a2b", "a7a4a6",
+                              "c9a878", "f2e5c8", "f4a9be", "8f8c90", "d17a3a", "5b3a2e"};
+const char* const kHair[] = {"1f1a17", "f3e3b5", "4a3020", "ffffff", "6b4226", "e8e2d6",
+                             "3d3536", "d15780", "8a6646", "e8b64c", "d9c089", "b8b0b6"};
 
 int rnd(int from, int to) { return Random::get().range(from, to + 1); }
 
@@ -36,8 +36,14 @@ std::shared_ptr<HorseInfo> randomHorse(int index) {
                                         "Zimt", "Nugget", "Möhre", "Sturmwind", "Perle", "Funke"};
     h->name = names[index % 12];
     h->horseID = index;
-    h->furColor = kCoats[(index * 5 + rnd(0, 11)) % 12];
-    std::string hair = kHair[(index * 7 + rnd(0, 11)) % 12];
+    // Each coat once, shuffled by the seed; the hair never the coat's own colour.
+    static std::vector<int> coats;
+    if (index == 0 || coats.size() != 12) {
+        coats = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        for (int i = 11; i > 0; --i) std::swap(coats[i], coats[rnd(0, i)]);
+    }
+    h->furColor = kCoats[coats[index % 12]];
+    std::string hair = kHair[(coats[index % 12] + rnd(1, 11)) % 12];
     h->maneColor = hair;
     h->tailColor = hair;
     // Every style shows once in the first eight horses.
@@ -84,7 +90,7 @@ public:
 };
 
 void buildBackground(World& w) {
-    for (const char* bg : {"Sprites/Backgrounds/bg_meadow", "Sprites/Backgrounds/bg_horsebox", "Sprites/Backgrounds/bg_map"}) {
+    for (const char* bg : {"Sprites/Backgrounds/bg_creator", "Sprites/Backgrounds/bg_plain", "Sprites/Backgrounds/bg_welcome"}) {
         if (Resources::get().sprite(scenekit::half(bg))) {
             scenekit::background(w, bg);
             return;

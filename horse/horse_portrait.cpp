@@ -39,18 +39,26 @@ void HorsePortrait::putOnSortingLayer(const std::string& layer) {
 }
 
 namespace {
-// A round, softly lit backdrop with the horse standing in front of it. The placeholder
-// says where the horse stands: its hooves on the backdrop's lower part.
+// Sky and meadow with the horse standing in the grass, in a wooden frame drawn above the
+// horse. The placeholder says where the horse stands: hooves on the meadow, head below
+// the frame's top.
+constexpr int kBackdropOrder = 6;
+constexpr int kFrameOrder = 80;  // above the horse wherever it is sorted to
+
 GameObject* buildHorsePortrait(World& w, GameObject* parent) {
     GameObject* root = w.create("HorsePortrait", parent);
     auto* r = root->addComponent<SpriteRenderer>();
     r->setSprite(Resources::get().sprite("Sprites/UI/portrait_bg-half"));
-    r->setSortingOrder(6);
+    r->setSortingOrder(kBackdropOrder);
     auto* p = root->addComponent<HorsePortrait>();
     GameObject* placeholder = w.create("Horse", root);
-    placeholder->transform().setLocalPosition({0.f, -0.15f, 0.f});
-    placeholder->transform().setLocalScale({0.42f, 0.42f, 1.f});
+    placeholder->transform().setLocalPosition({0.f, -1.3f, 0.f});
+    placeholder->transform().setLocalScale({0.5f, 0.5f, 1.f});
     p->horse = placeholder;
+    GameObject* frame = w.create("Frame", root);
+    auto* fr = frame->addComponent<SpriteRenderer>();
+    fr->setSprite(Resources::get().sprite("Sprites/UI/portrait_frame-half"));
+    fr->setSortingOrder(kFrameOrder);
     return root;
 }
 }  // namespace

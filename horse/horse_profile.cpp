@@ -245,10 +245,7 @@ GameObject* buildHorseProfile(World& w, GameObject* parent) {
     card->portrait = w.instantiate("Prefabs/Horse/HorsePortrait", card->top);
     if (card->portrait) {
         card->portrait->transform().setLocalPosition({0, 1.95f, 0});
-        if (auto* p = card->portrait->getComponent<HorsePortrait>()) {
-            // A plain placeholder until a horse is given.
-            (void)p;
-        }
+        if (auto* p = card->portrait->getComponent<HorsePortrait>()) p->putOnSortingLayer(kLayer);
     }
 
     // Level rosette with the number, and the progress towards the next level.
@@ -260,12 +257,12 @@ GameObject* buildHorseProfile(World& w, GameObject* parent) {
 
     // Care bars side by side, then the three ability rows.
     card->bottom = group(w, root, "Bottom");
-    sprite(w, card->bottom, "HungerIcon", "Sprites/UI/icon_food", {-2.35f, -1.3f, 0}, 34, 0.55f);
+    sprite(w, card->bottom, "HungerIcon", "Sprites/UI/icon_food", {-2.4f, -1.3f, 0}, 34, 0.55f);
     card->hungerBar = filledBar(w, card->bottom, "HungerBar", "Sprites/UI/care_bar_small_frame",
-                                "Sprites/UI/care_bar_small_fill", {-0.95f, -1.3f, 0}, 2.6f, 0.06f, 0.82f, 32);
-    sprite(w, card->bottom, "HorseshoeIcon", "Sprites/UI/icon_horseshoe", {0.35f, -1.3f, 0}, 34, 0.55f);
+                                "Sprites/UI/care_bar_small_fill", {-1.05f, -1.3f, 0}, 2.6f, 0.06f, 0.72f, 32);
+    sprite(w, card->bottom, "HorseshoeIcon", "Sprites/UI/icon_horseshoe", {0.3f, -1.3f, 0}, 34, 0.55f);
     card->horseshoeBar = filledBar(w, card->bottom, "HorseshoeBar", "Sprites/UI/care_bar_small_frame",
-                                   "Sprites/UI/care_bar_small_fill", {1.75f, -1.3f, 0}, 2.6f, 0.06f, 0.82f, 32);
+                                   "Sprites/UI/care_bar_small_fill", {1.6f, -1.3f, 0}, 2.6f, 0.06f, 0.72f, 32);
     card->staminaLevelBar = abilityRow(w, card->bottom, "Stamina", "Sprites/UI/icon_stamina", -2.25f, &card->staminaLevelPlus);
     card->jumpingLevelBar = abilityRow(w, card->bottom, "Jumping", "Sprites/UI/icon_jumping", -3.15f, &card->jumpingLevelPlus);
     card->speedLevelBar = abilityRow(w, card->bottom, "Speed", "Sprites/UI/icon_speed", -4.05f, &card->speedLevelPlus);
