@@ -153,12 +153,40 @@ def poses(rig):
     return out
 
 
-def compose(content, out_png, seed, count, scale):
+def fit_looks():
+    """Every mane and tail style once with a saddle, and once with a blanket,
+    each with a different head collar, bandage and pair of decorations."""
+    out = []
+    for blanket in (False, True):
+        for style in range(1, 9):
+            k = style + (8 if blanket else 0)
+            sp = {"maneNeck": "Sprites/Horse/mane/horse_mane_neck_%02d" % style,
+                  "maneHead": "Sprites/Horse/mane/horse_mane_head_%02d" % style,
+                  "tail": "Sprites/Horse/tail/horse_tail_%02d" % style,
+                  "headCollar": "Sprites/Horse/head_collar/assets_horse_halfter_%02d" % (k * 3 % 53 + 1),
+                  "decorationManeNeck": "Sprites/Horse/decoration/deko_mane_neck_%02d" % ((k * 5) % 27 + 1),
+                  "decorationTail": "Sprites/Horse/decoration/assets_horse_deko_tail_%02d" % ((k * 7) % 27 + 1)}
+            if blanket:
+                sp["blanket"] = "Sprites/Horse/blanket/assets_horse_decke_%02d" % (style + 4 if style <= 8 else style)
+            else:
+                sp["saddlePad"] = "Sprites/Horse/saddle_pad/assets_horse_schabracke_%02d" % (k * 3 % 50 + 1)
+                sp["saddle"] = "Sprites/Horse/saddle/assets_horse_saettel_%02d" % (k * 2 % 33 + 1)
+            for i in range(1, 5):
+                sp["bandage%d" % i] = "Sprites/Horse/bandage/assets_horse_bandagen_%02d" % (k * 3 % 46 + 1)
+            out.append({"coat": COATS[(k * 5) % len(COATS)], "hair": HAIRS[(k * 3) % len(HAIRS)], "sprites": sp,
+                        "label": "mane/tail %d, %s" % (style, "blanket" if blanket else "saddle")})
+    return out
+
+
+def compose(content, out_png, seed, count, scale, fit=False):
     rig = json.load(open(os.path.join(content, "Data", "horse_rig.json")))
     sprites = Sprites(content)
     rnd = random.Random(seed)
     filters = {}
     cells = []
+    if fit:
+        cells = [(look["label"], look, {}) for look in fit_looks()]
+        count = 0
     # first row: one fully dressed horse in rest and extreme poses
     full = random_look(rnd, rig)
     full["sprites"].pop("blanket", None)
@@ -169,12 +197,13 @@ def compose(content, out_png, seed, count, scale):
     band = "Sprites/Horse/bandage/assets_horse_bandagen_01"
     for i in range(1, 5):
         full["sprites"]["bandage%d" % i] = band
-    for label, pose in poses(rig):
-        cells.append((label, full, pose))
+    if not fit:
+        for label, pose in poses(rig):
+            cells.append((label, full, pose))
     for i in range(count):
         look = random_look(rnd, rig)
         cells.append((look["label"], look, {}))
-    cols = 5
+    cols = 4 if fit else 5
     rows = (len(cells) + cols - 1) // cols
     body = []
     for i, (label, look, pose) in enumerate(cells):
@@ -218,12 +247,13 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=10)
     ap.add_argument("--scale", type=float, default=0.5)
+    ap.add_argument("--fit", action="store_true", help="every mane and tail style with saddles and with blankets")
     ap.add_argument("--cards", help="write contact sheets of the card folders next to this file name instead")
     a = ap.parse_args()
     if a.cards:
         cards(a.content, a.cards)
     else:
-        compose(a.content, a.out, a.seed, a.count, a.scale)
+        compose(a.content, a.out, a.seed, a.count, a.scale, a.fit)
 
 
 if __name__ == "__main__":
