@@ -36,7 +36,7 @@ for f in Comfortaa-Bold Comfortaa-Regular; do
 done
 
 # The manifest lists what must be there; the game checks it at start.
-( cd "$OUT" && find . -type f ! -name 'manifest.txt' ! -name '.*' ! -path './.*' | sed 's|^\./||' | LC_ALL=C sort ) > "$OUT/manifest.tmp"
+( cd "$OUT" && find . -type f ! -name 'manifest.txt' ! -name 'manifest.tmp' ! -name '.*' ! -path './.*' | sed 's|^\./||' | LC_ALL=C sort ) > "$OUT/manifest.tmp"
 echo "# complete" >> "$OUT/manifest.tmp"
 mv "$OUT/manifest.tmp" "$OUT/manifest.txt"
 echo "content: $(($(wc -l < "$OUT/manifest.txt") - 1)) files in $OUT"
