@@ -4,13 +4,9 @@
 #include "engine/log.h"
 #include "engine/platform_services.h"
 #include "engine/world.h"
+#include "guidance/explain_badge.h"
 #include "horse/horse_accessory_attribute_table.h"
 #include "platform/save_file.h"
-
-#if __has_include("guidance/explain_badge.h")
-#include "guidance/explain_badge.h"
-#define LUMO_HAS_EXPLAIN_BADGE 1
-#endif
 
 namespace {
 constexpr const char* kAllItemsName = "Vortem42";
@@ -87,15 +83,9 @@ bool LumoControl::CM() const {
 }
 
 void LumoControl::forceExplainBadgesToQuit(ExplainBadge* except, bool dontTellAudioBook, bool kill) {
-#ifdef LUMO_HAS_EXPLAIN_BADGE
     for (eng::GameObject* o : world().findAllWithTag("ExplainBadge"))
         for (ExplainBadge* badge : o->getComponents<ExplainBadge>())
             if (badge != except) badge->forceQuit(dontTellAudioBook, kill);
-#else
-    (void)except;
-    (void)dontTellAudioBook;
-    (void)kill;
-#endif
 }
 
 void LumoControl::resetForTests() {

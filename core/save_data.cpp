@@ -3,11 +3,7 @@
 #include <chrono>
 
 #include "core/lumo_control.h"
-
-#if __has_include("horse/item_unlock_logic.h")
 #include "horse/item_unlock_logic.h"
-#define LUMO_HAS_ITEM_UNLOCK_LOGIC 1
-#endif
 
 namespace {
 constexpr std::array<std::string_view, kHorseCreatorItemTypeCount> kItemTypeNames = {
@@ -77,9 +73,7 @@ TrophyTable NewTrophyTable() {
 void StoreNewHorse(LumoSaveData& saveData, const std::shared_ptr<HorseInfo>& horse,
                    const std::function<void(HorseInfo&)>& beforeAppend) {
     horse->trophies = NewTrophyTable();
-#ifdef LUMO_HAS_ITEM_UNLOCK_LOGIC
     ItemUnlockLogic::GiveHorseStandardAccessories(*horse);
-#endif
     horse->creationDate = FileTimeNow();
     horse->horseID = saveData.lastHorseID;
     saveData.lastHorseID++;

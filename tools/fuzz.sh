@@ -4,6 +4,7 @@
 # with the save fixtures, for FUZZ_SECONDS seconds (default 600).
 #   make fuzz                     # ten minutes
 #   FUZZ_SECONDS=60 make fuzz     # a quick look
+#   FUZZ_JOBS=4 make fuzz         # four fuzzing processes side by side
 # Findings (crash-*, leak-*, timeout-*, oom-*) land in $FUZZ_DIR/artifacts.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECS="${FUZZ_SECONDS:-600}"
 DIR="${FUZZ_DIR:-$ROOT/build-fuzz}"
 CXX="${FUZZ_CXX:-clang++}"
+JOBS="${FUZZ_JOBS:-1}"
 
 if ! command -v "$CXX" >/dev/null 2>&1; then
   echo "fuzz: $CXX not found (Debian package: clang)" >&2
@@ -30,8 +32,11 @@ echo "fuzz: building $DIR/save_reader_fuzz"
 # The fixtures are the seeds; the corpus directory keeps what the fuzzer finds between runs.
 cp "$ROOT"/tests/data/save/*.dat "$DIR/corpus/"
 
+PARALLEL=()
+if [ "$JOBS" -gt 1 ]; then PARALLEL=(-fork="$JOBS"); fi
+
 echo "fuzz: running for $SECS s"
-"$DIR/save_reader_fuzz" \
+"$DIR/save_reader_fuzz" "${PARALLEL[@]}" \
   -max_total_time="$SECS" \
   -max_len=131072 \
   -timeout=10 \

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/platform_services.h"
 #include "engine/world.h"
+#include "guidance/explain_badge.h"
 #include "horse/horse_accessory_attribute_table.h"
 #include "platform/save_file.h"
 #include "platform/save_json.h"
@@ -232,4 +233,35 @@ TEST_F(LumoControlTest, InterstitialsOnlyOnTheMap) {
     EXPECT_FALSE(LumoControl::MayShowInterstitial());
     w.loadSceneNow("Map");
     EXPECT_TRUE(LumoControl::MayShowInterstitial());
+}
+
+TEST_F(LumoControlTest, ForceQuitSilencesEveryOtherTalkingBadge) {
+    LumoControl* c = createController();
+    World& w = World::get();
+    std::vector<ExplainBadge*> badges;
+    for (const char* name : {"Speaker", "Other", "Third"}) {
+        GameObject* o = w.create(name);
+        o->setTag("ExplainBadge");
+        badges.push_back(o->addComponent<ExplainBadge>());
+        badges.back()->talking = true;
+    }
+    GameObject* untagged = w.create("Untagged badge");
+    auto* stray = untagged->addComponent<ExplainBadge>();
+    stray->talking = true;
+
+    c->forceExplainBadgesToQuit(badges[0], true, true);
+    EXPECT_TRUE(badges[0]->talking) << "the exception keeps talking";
+    EXPECT_TRUE(badges[0]->gameObject()->activeSelf());
+    for (int i : {1, 2}) {
+        EXPECT_FALSE(badges[i]->talking) << i;
+        EXPECT_FALSE(badges[i]->gameObject()->activeSelf()) << "kill hides the badge " << i;
+    }
+    EXPECT_TRUE(stray->talking) << "only objects tagged ExplainBadge are asked";
+
+    badges[1]->gameObject()->setActive(true);
+    badges[1]->talking = true;
+    c->forceExplainBadgesToQuit(nullptr, false, false);
+    EXPECT_FALSE(badges[0]->talking);
+    EXPECT_FALSE(badges[1]->talking);
+    EXPECT_TRUE(badges[1]->gameObject()->activeSelf());
 }

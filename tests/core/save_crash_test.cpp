@@ -58,7 +58,7 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
         ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(saves, MAP_FAILED);
 
-    // Kill within about three saves' time, however fast this disk syncs.
+    // Kill within about two saves' time, however fast this disk syncs.
     const auto t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < 4; ++k) {
         c->saveData = (k % 2) ? large : small;
@@ -66,7 +66,7 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
     }
     const auto perSaveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 4;
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::max<int64_t>(300, 3 * perSaveUs)));
+    std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::max<int64_t>(300, 2 * perSaveUs)));
     constexpr int kKills = 220;
     int seenSmall = 0, seenLarge = 0, cutMidWrite = 0, killsAfterASave = 0;
     for (int i = 0; i < kKills; ++i) {
