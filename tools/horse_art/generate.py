@@ -149,6 +149,8 @@ def render_job(job):
         png = rsvg(doc.text((x0, y0, x1 - x0, y1 - y0)))
         result_pivot = [round(pivot[0] - x0, 1), round(pivot[1] - y0, 1)]
         size = (x1 - x0, y1 - y0)
+        if not (0 <= result_pivot[0] <= size[0] and 0 <= result_pivot[1] <= size[1]):
+            raise RuntimeError("%s: its joint %r lies outside the drawing" % (job["name"], pivot))
     else:
         bw, bh = x1 - x0, y1 - y0
         s = min(CARD_BOX[0] / bw, CARD_BOX[1] / bh, CARD_MAX_SCALE)
