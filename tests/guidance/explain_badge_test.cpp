@@ -37,8 +37,8 @@ BadgeScene makeScene(int tutorialState = 12, bool speech = true) {
     Resources::get().setContentDir(testcontent::makeContentDir(
         "badge", {{"Audio/Speech/line_nr01_y", 3.2f}, {"Audio/Speech/line_nr01_i", 1.f}, {"Audio/Speech/other_yi", 2.f}}));
     World& w = World::get();
+    w.create("LumoControl")->addComponent<LumoControl>();  // loads the save at once
     World::Batch batch(w);
-    w.create("LumoControl")->addComponent<LumoControl>();
     LumoControl::control->saveData->tutorialState = tutorialState;
     LumoControl::control->saveData->speechActive = speech;
     scenekit::camera(w);

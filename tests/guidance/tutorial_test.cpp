@@ -34,8 +34,8 @@ TutScene makeScene(float lineSeconds, bool speech = true) {
     Resources::get().clear();
     Resources::get().setContentDir(testcontent::makeContentDir("tut", {{"Audio/Speech/step_line_i", lineSeconds}}));
     World& w = World::get();
+    w.create("LumoControl")->addComponent<LumoControl>();  // loads the save at once
     World::Batch batch(w);
-    w.create("LumoControl")->addComponent<LumoControl>();
     LumoControl::control->saveData->speechActive = speech;
     scenekit::camera(w);
     TutScene s;

@@ -70,7 +70,9 @@ TEST(Button, ReleaseDistanceDecidesWhetherItWasATap) {
         float dx;
         bool pressed;
     };
-    for (Case c : {Case{0.f, true}, Case{0.39f, true}, Case{0.4f, false}, Case{1.5f, false}}) {
+    // Touches arrive in whole screen pixels (about 0.02 units here), so the cases sit a
+    // pixel or two either side of the 0.4 limit.
+    for (Case c : {Case{0.f, true}, Case{0.37f, true}, Case{0.43f, false}, Case{1.5f, false}}) {
         auto s = makeScene();
         harness::seconds(0.6f);
         harness::press({2, 1});

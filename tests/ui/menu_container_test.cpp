@@ -46,10 +46,11 @@ TEST(MenuContainer, DampShowsOvershootWithGrowingResistance) {
 
 TEST(MenuContainer, DragPastTheBoundIsDampedAndSpringsBackInUnitSteps) {
     Strip* s = makeStrip(-5, 0);
-    // Drag 6 units to the right past max.x = 0.
+    // The pan starts with the first movement (finger at 0.5, so the grip offset is 0.5);
+    // then the finger goes on to 6.5: the raw position is 6 units past max.x = 0.
     harness::press({0, 0});
     harness::frames(1);
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= 13; ++i) {
         harness::move({0.5f * i, 0});
         harness::frames(1);
     }
@@ -94,7 +95,8 @@ TEST(MenuContainer, DisabledAndPinnedAxes) {
     s->max.y = 0;
     harness::press({0, 0});
     harness::frames(1);
-    for (int i = 1; i <= 6; ++i) {
+    // Grip offset 1 from the first movement; the finger ends 6 units past the pinned bound.
+    for (int i = 1; i <= 7; ++i) {
         harness::move({i * 1.f, i * 1.f});
         harness::frames(1);
     }
