@@ -59,6 +59,23 @@ TEST_F(SpritePathTest, EveryIdInRangeHasItsSprite) {
     }
 }
 
+TEST_F(SpritePathTest, LoaderPutsSheetAndSingleSpritesOnItsRenderer) {
+    GameObject* o = World::get().create("Card");
+    auto* r = o->addComponent<SpriteRenderer>();
+    auto* loader = o->addComponent<AutoSDSprites>();
+    loader->loadSprite("Sprites/Horse/mane", "horse_mane_03");
+    ASSERT_TRUE(r->sprite());
+    EXPECT_EQ(r->sprite()->name, "horse_mane_03");
+    EXPECT_EQ(loader->loadedPath(), "Sprites/Horse/mane-half");
+    loader->loadSprite("Sprites/Horse/mane", "horse_mane_99");
+    EXPECT_FALSE(r->sprite()) << "no entry of that name";
+    loader->loadSprite("Sprites/Horse/tail/horse_tail_02-quarter");
+    ASSERT_TRUE(r->sprite());
+    EXPECT_EQ(r->sprite()->name, "horse_tail_02-half");
+    loader->loadSprite("Sprites/Horse/tail/horse_tail_42");
+    EXPECT_FALSE(r->sprite());
+}
+
 TEST_F(SpritePathTest, FixedPartsOfTheRigHaveTheirSprites) {
     auto rig = HorseRig::current();
     ASSERT_TRUE(rig) << "Data/horse_rig.json in the content folder";

@@ -9,6 +9,8 @@
 #include "horse/horse_statur_bar_big.h"
 #include "horse/horse_status_bar_small.h"
 #include "horse/level_bar.h"
+#include "horse/progress_dialog_btn.h"
+#include "ui/pink_of_death.h"
 
 using namespace eng;
 
@@ -145,6 +147,18 @@ TEST_F(CareBarFixture, BarsRedrawOnlyWhenTheStatusChanged) {
     small->status = 0.3f;
     small->update();
     EXPECT_FLOAT_EQ(small->statusFilling->transform().localScale().x, 0.3f);
+}
+
+TEST_F(CareBarFixture, ProgressDialogCloseHidesDialogAndVeil) {
+    auto* pod = PinkOfDeath::findOrCreate();
+    ASSERT_TRUE(pod);
+    pod->show();
+    GameObject* dialog = World::get().create("LevelDialog");
+    GameObject* close = World::get().create("Close", dialog);
+    close->addComponent<ProgressDialogBtn>();
+    close->sendMessage("ButtonPressed");
+    EXPECT_FALSE(pod->shown());
+    EXPECT_FALSE(dialog->activeSelf());
 }
 
 }  // namespace
