@@ -85,6 +85,11 @@ void buildWelcome(World& w) {
     GameObject* mgr = scenekit::sceneManager(w, "WelcomeManager");
     mgr->addComponent<WelcomeManager>();
     scenekit::background(w, "Sprites/Backgrounds/bg_welcome");
+    auto* hello = scenekit::text(w, nullptr, "WelcomeTitle", "Willkommen!", {0, 4.4f, 0}, 2.0f, "Default", 10)
+                      ->getComponent<TextRenderer>();
+    hello->color = Color::white();
+    hello->outlineColor = Color::rgb8(160, 60, 100);
+    hello->outlineWidth = 0.1f;
     GameObject* badgeObj = w.instantiate("Prefabs/UI/ExplainBadge");
     badgeObj->transform().setLocalPosition({-8.5f, -3.0f, 0});
     badgeObj->transform().setLocalScale({1.5f, 1.5f, 1});

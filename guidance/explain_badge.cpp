@@ -67,6 +67,8 @@ void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool
 
     for (GameObject* p : {yolaBadge, ilvyBadge, yolaIlvyBadge})
         if (p) p->setActive(false);
+    // An invisible talk is a voice-over: not even the round frame shows.
+    if (auto* frame = getComponent<SpriteRenderer>()) frame->setEnabled(!invisible);
     if (invisible) {
         if (talkIcon) talkIcon->setActive(false);
     } else {
@@ -175,10 +177,13 @@ void ExplainBadge::showCaption(const std::string& text) {
         captionBubble->size = {w + 2 * padX, h + 2 * padY};
         captionBubble->flipX = onRight;
     }
+    // The bubble keeps the same size on screen however large the badge is drawn.
     const Vec3 scale = transform().lossyScale();
-    const float sx = scale.x != 0 ? scale.x : 1.f;
-    const float x = (1.4f + padX + w / 2) / std::abs(sx);
-    caption->transform().setLocalPosition({onRight ? -x : x, 0.3f, 0});
+    const float sx = std::abs(scale.x) > 1e-4f ? std::abs(scale.x) : 1.f;
+    const float sy = std::abs(scale.y) > 1e-4f ? std::abs(scale.y) : 1.f;
+    const float worldOffset = 1.5f * sx + 0.3f + padX + w / 2;
+    caption->transform().setLocalScale({1 / sx, 1 / sy, 1});
+    caption->transform().setLocalPosition({(onRight ? -worldOffset : worldOffset) / sx, 0.3f, 0});
     caption->setActive(true);
 }
 
