@@ -3,12 +3,39 @@
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/game_object.h"
+#include "engine/script_driver.h"
 #include "engine/world.h"
+#include "platform/save_json.h"
+
+#include <fstream>
 
 using namespace eng;
 
+namespace {
+// Script step "dump-save FILE.json": the live save graph, in the save tool's JSON form.
+bool dumpSave(const std::vector<std::string>& args, std::string& error) {
+    if (args.size() != 1) {
+        error = "dump-save needs one file name";
+        return false;
+    }
+    auto* c = LumoControl::control;
+    if (!c || !c->saveData) {
+        error = "there is no save yet";
+        return false;
+    }
+    std::ofstream out(args[0]);
+    out << SaveDataToJson(*c->saveData) << "\n";
+    if (!out) {
+        error = "cannot write " + args[0];
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
+    ScriptDriver::registerCommand("dump-save", dumpSave);
     if (firstScene != "Intro" && firstScene != "EngineDemo" && !LumoControl::control) {
         World::get().create("LumoControl")->addComponent<LumoControl>();
     }
