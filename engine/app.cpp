@@ -286,11 +286,11 @@ void App::frame() {
     if (!opts_.headless && renderer_) {
         render();
         SDL_RenderPresent(renderer_);
-        if (!b.vsync) {
-            // A software window has no vsync: keep to about 60 frames a second.
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
-            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
-        }
+        // Without vsync (or one that does not wait, as on some virtual displays) keep to
+        // about 60 frames a second rather than spin.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
+        if ((!b.vsync || spent < 0.004) && spent < 1.0 / 60)
+            SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
     }
     world.endFrame();
 }
