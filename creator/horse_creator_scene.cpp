@@ -1,0 +1,301 @@
+// The scene "HorseCreator": a bright stable yard with the new horse large in the middle,
+// the wooden drawer of colours, manes and tails along the bottom with its three tabs, a
+// big OK on the right, back at the top right, the host badge, and the name dialog with a
+// large German keyboard. Laid out for the reference half width 13.655; things that belong
+// to a screen edge keep their distance to it on wider or narrower windows.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "creator/creator_tutorial_hand.h"
+#include "creator/horse_creator_container.h"
+#include "creator/horse_creator_manager.h"
+#include "creator/horse_name_input.h"
+#include "engine/animator.h"
+#include "engine/game_object.h"
+#include "engine/gestures.h"
+#include "engine/physics.h"
+#include "engine/renderers.h"
+#include "engine/world.h"
+#include "guidance/explain_badge.h"
+#include "guidance/tutorial.h"
+#include "ui/button.h"
+#include "ui/scene_kit.h"
+#include "ui/tab.h"
+
+using namespace eng;
+
+namespace {
+
+const Color kInk = Color::rgb8(0x5b, 0x3a, 0x29);
+
+// Horse: feet on the yard's sand just above the drawer, big enough to tap every part.
+constexpr Vec3 kHorseAt{1.4f, -3.05f, 0};
+constexpr float kHorseScale = 1.6f;
+// Drawer along the bottom edge; the strip of cards lies in it.
+constexpr float kDrawerY = -7.68f + 4.18f / 2;
+constexpr float kStripY = -5.25f;
+constexpr float kStripHeight = 3.8f;
+constexpr float kTabY = kDrawerY + 2.05f;
+
+// Moves an object placed for the reference layout so it keeps its distance to the left
+// (side -1) or right (side +1) screen edge.
+void keepToEdge(GameObject* o, int side) {
+    Vec3 p = o->transform().localPosition();
+    p.x += side * (currentHalfWidth() - kReferenceHalfWidth);
+    o->transform().setLocalPosition(p);
+}
+
+GameObject* makeTapper(World& w) {
+    // Behind everything: the horse's outlines carry no gesture, so a touch on the horse
+    // (or beside it) lands here and the manager looks at what lies under the finger.
+    GameObject* o = w.create("Tapper");
+    auto* r = o->addComponent<SpriteRenderer>();
+    r->setSortingLayer("BG");
+    r->setSortingOrder(-50);
+    o->addComponent<BoxCollider2D>()->setSize({80, 40});
+    o->addComponent<TapGesture>();
+    return o;
+}
+
+GameObject* makeDrawer(World& w, HorseCreatorContainer*& container) {
+    GameObject* tray = scenekit::sprite(w, nullptr, "Drawer", "Sprites/UI/drawer", {0, kDrawerY, 0}, "Interactive", 0);
+    if (auto* r = tray->getComponent<SpriteRenderer>(); r && r->sprite()) {
+        r->drawMode = SpriteRenderer::DrawMode::Sliced;
+        r->size = {std::max(r->sprite()->size().x, 2 * currentHalfWidth() + 0.6f), r->sprite()->size().y};
+    }
+
+    GameObject* strip = w.create("StickerMenuContainer");
+    strip->setTag("StickerMenuContainer");
+    strip->transform().setLocalPosition({0, kStripY, 0});
+    auto* sr = strip->addComponent<SpriteRenderer>();  // draws nothing; ranks the strip's touches
+    sr->setSortingLayer("Interactive");
+    sr->setSortingOrder(1);
+    strip->addComponent<BoxCollider2D>()->setSize({2 * kReferenceHalfWidth, kStripHeight});
+    strip->addComponent<PanGesture>();
+    container = strip->addComponent<HorseCreatorContainer>();
+    container->doubleRowed = false;
+    container->tabs = {ItemTypeCountRelation{HorseCreatorItemType::Color, 30},
+                       ItemTypeCountRelation{HorseCreatorItemType::Mane, 8},
+                       ItemTypeCountRelation{HorseCreatorItemType::Tail, 8}};
+
+    GameObject* tabsObj = w.create("Tabs");
+    auto* tm = tabsObj->addComponent<TabManager>();
+    tm->selectedTabIndex = 0;
+    tabsObj->addComponent<HorseCreatorTabManager>();
+    const char* names[] = {"Tab_Colors", "Tab_Mane", "Tab_Tail"};
+    const char* art[] = {"colors", "mane", "tail"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* t = w.create(names[i], tabsObj);
+        t->transform().setLocalPosition({-12.0f + 2.8f * i, kTabY, 0});
+        // The whole tab is one touch target (its two pictures differ a little in height).
+        auto* col = t->addComponent<BoxCollider2D>();
+        col->setSize({2.6f, 1.9f});
+        col->offset = {0, 0.95f};
+        auto* tab = t->addComponent<Tab>();
+        tab->tabIndex = i;
+        tab->tabManager = tabsObj;
+        tab->tabBackground =
+            scenekit::sprite(w, t, "Off", std::string("Sprites/UI/tab_") + art[i] + "_off", {}, "Interactive", 2);
+        tab->selectedTabBackground =
+            scenekit::sprite(w, t, "On", std::string("Sprites/UI/tab_") + art[i] + "_on", {}, "Interactive", 3);
+    }
+    return strip;
+}
+
+GameObject* key(World& w, GameObject* parent, const std::string& name, const std::string& sprite, Vec3 at,
+                HorseNameInput* input, HorseNameKey::Kind kind, const std::string& letter, Vec2 slicedSize = {}) {
+    // The collider comes first, so the button keeps it (sized to the whole key).
+    GameObject* k = scenekit::sprite(w, parent, name, sprite, at, "UI", 30);
+    auto* r = k->getComponent<SpriteRenderer>();
+    auto* col = k->addComponent<BoxCollider2D>();
+    if (slicedSize.x > 0) {
+        r->drawMode = SpriteRenderer::DrawMode::Sliced;
+        r->size = slicedSize;
+        col->setSize(slicedSize);
+    } else if (r->sprite()) {
+        col->setSize(r->sprite()->size());
+    }
+    k->addComponent<Button>();
+    auto* hk = k->addComponent<HorseNameKey>();
+    hk->kind = kind;
+    hk->letter = letter;
+    hk->input = input;
+    if (kind == HorseNameKey::Kind::Letter) {
+        GameObject* t = scenekit::text(w, k, "Label", letter, {0, 0.07f, 0}, 0.72f, "UI", 31);
+        t->getComponent<TextRenderer>()->color = kInk;
+    }
+    return k;
+}
+
+struct NameDialog {
+    GameObject* root;
+    GameObject* input;
+    GameObject* badge;
+};
+
+// The name dialog: a title, the name field with the OK beside it, and a big keyboard.
+NameDialog makeNameDialog(World& w) {
+    NameDialog d{};
+    d.root = w.create("HorseNameDialog");
+    d.root->transform().setLocalPosition({0.4f, 2.45f, 0});
+    GameObject* panel = scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l", {}, "UI", 20);
+    if (auto* r = panel->getComponent<SpriteRenderer>()) {
+        r->drawMode = SpriteRenderer::DrawMode::Sliced;
+        r->size = {18.6f, 10.3f};
+    }
+    auto* title = scenekit::text(w, d.root, "Title", "Wie soll dein Pferd heißen?", {0, 4.0f, 0}, 0.78f, "UI", 22)
+                      ->getComponent<TextRenderer>();
+    title->color = Color::rgb8(0xdc, 0x5f, 0x93);
+
+    // The field: the name grows to the right from its left end.
+    d.input = w.create("HorseNameInput", d.root);
+    d.input->transform().setLocalPosition({-1.3f, 2.45f, 0});
+    GameObject* field = scenekit::sprite(w, d.input, "Field", "Sprites/UI/name_field", {}, "UI", 21);
+    if (auto* r = field->getComponent<SpriteRenderer>()) {
+        r->drawMode = SpriteRenderer::DrawMode::Sliced;
+        r->size = {11.4f, 1.6f};
+    }
+    GameObject* label = scenekit::text(w, d.input, "Name", "", {-5.2f, 0.02f, 0}, 0.85f, "UI", 23);
+    auto* lr = label->getComponent<TextRenderer>();
+    lr->alignment = TextRenderer::Align::Left;
+    lr->color = kInk;
+    GameObject* caret = scenekit::sprite(w, d.input, "Caret", "Sprites/UI/pod_square", {-5.1f, 0, 0}, "UI", 23);
+    caret->transform().setLocalScale({0.09f, 0.8f, 1});
+    caret->getComponent<SpriteRenderer>()->setColor(kInk);
+    auto* input = d.input->addComponent<HorseNameInput>();
+    input->label = lr;
+    input->caret = caret;
+
+    GameObject* ok = scenekit::button(w, d.root, "HorseNameOKBtn", "Sprites/UI/btn_ok", {6.55f, 2.45f, 0}, "UI", 24);
+    ok->addComponent<HorseNameOKBtn>();
+    input->submitButton = ok;
+
+    // German keyboard: QWERTZ with the umlauts, ß and delete, and a wide space bar.
+    struct K {
+        const char* name;
+        const char* letter;
+    };
+    const std::vector<std::vector<K>> rows = {
+        {{"Q", "Q"}, {"W", "W"}, {"E", "E"}, {"R", "R"}, {"T", "T"}, {"Z", "Z"}, {"U", "U"}, {"I", "I"}, {"O", "O"},
+         {"P", "P"}, {"UE", "Ü"}},
+        {{"A", "A"}, {"S", "S"}, {"D", "D"}, {"F", "F"}, {"G", "G"}, {"H", "H"}, {"J", "J"}, {"K", "K"}, {"L", "L"},
+         {"OE", "Ö"}, {"AE", "Ä"}},
+        {{"Y", "Y"}, {"X", "X"}, {"C", "C"}, {"V", "V"}, {"B", "B"}, {"N", "N"}, {"M", "M"}, {"SZ", "ß"}},
+    };
+    const float pitch = 1.42f;
+    const float rowY[] = {0.75f, -0.7f, -2.15f};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const float width = rows[r].size() * pitch + (r == 2 ? 2.6f : 0.f);
+        float x = -width / 2 + pitch / 2;
+        for (const K& k : rows[r]) {
+            key(w, d.root, std::string("Key_") + k.name, "Sprites/UI/key", {x, rowY[r], 0}, input,
+                HorseNameKey::Kind::Letter, k.letter);
+            x += pitch;
+        }
+        if (r == 2)
+            key(w, d.root, "Key_Delete", "Sprites/UI/key_delete", {x - pitch / 2 + 0.1f + 1.2f, rowY[r], 0}, input,
+                HorseNameKey::Kind::Delete, "");
+    }
+    key(w, d.root, "Key_Space", "Sprites/UI/key_wide", {0, -3.6f, 0}, input, HorseNameKey::Kind::Space, "",
+        {8.0f, 1.4f});
+
+    // Yola or Ilvy praise the horse and ask for its name from the lower left corner.
+    d.badge = w.instantiate("Prefabs/UI/ExplainBadge", d.root);
+    d.badge->setName("HorseNameBadge");
+    d.badge->transform().setLocalPosition({-10.9f, -7.0f, 0});
+    d.root->setActive(false);
+    return d;
+}
+
+// One pointing hand of the tutorial, hidden until its time comes.
+GameObject* hint(World& w, const std::string& name, const std::string& from, Vec3 fromOffset, const std::string& to,
+                 Vec3 toOffset, bool withBlob) {
+    GameObject* o = w.create(name);
+    o->addComponent<TutorialAnimation>();
+    auto* h = o->addComponent<CreatorTutorialHand>();
+    h->fromTarget = from;
+    h->fromOffset = fromOffset;
+    h->toTarget = to;
+    h->toOffset = toOffset;
+    h->ring = scenekit::sprite(w, o, "Ring", "Sprites/UI/tutorial_ring", {}, "UI", 64);
+    if (withBlob) {
+        h->blob = scenekit::sprite(w, o, "Blob", "Sprites/UI/color_swatch_drag", {0, 0, 0}, "UI", 65);
+        h->blob->getComponent<SpriteRenderer>()->setColor(Color::rgb8(0x65, 0x45, 0x33));
+    }
+    h->hand = scenekit::sprite(w, o, "Hand", "Sprites/UI/tutorial_hand", {}, "UI", 66);
+    h->hand->transform().setLocalScale({1.25f, 1.25f, 1});
+    return o;
+}
+
+void buildHorseCreator(World& w) {
+    scenekit::camera(w);
+    GameObject* mgrObj = scenekit::sceneManager(w);
+    auto* mgr = mgrObj->addComponent<HorseCreatorManager>();
+    scenekit::background(w, "Sprites/Backgrounds/bg_creator");
+
+    mgr->tapper = makeTapper(w);
+
+    GameObject* horse = w.instantiate("Prefabs/Horse/Horse");
+    if (horse) {
+        horse->setName("Horse");
+        horse->transform().setLocalPosition(kHorseAt);
+        horse->transform().setLocalScale({kHorseScale, kHorseScale, 1});
+    }
+    mgr->horse = horse;
+
+    HorseCreatorContainer* container = nullptr;
+    mgr->menu = makeDrawer(w, container);
+
+    // Home, audiobook and help sit in the top left corner, so back goes to the top right.
+    w.instantiate("Prefabs/General/DefaultButtons");
+    GameObject* back = scenekit::button(w, nullptr, "BackBtn", "Sprites/UI/btn_back", {12.4f, 6.35f, 0});
+    back->addComponent<HorseCreatorBackBtn>();
+    keepToEdge(back, +1);
+    mgr->backBtn = back;
+
+    GameObject* ok = scenekit::button(w, nullptr, "OKBtn", "Sprites/UI/btn_ok", {11.6f, -0.6f, 0});
+    ok->transform().setLocalScale({1.4f, 1.4f, 1});
+    ok->addComponent<HorseCreatorOKBtn>();
+    keepToEdge(ok, +1);
+    mgr->okBtn = ok;
+
+    GameObject* help = w.instantiate("Prefabs/UI/ExplainBadge");
+    help->setName("HelpBadge");
+    help->transform().setLocalPosition({-11.7f, 3.6f, 0});
+    keepToEdge(help, -1);
+    mgr->helpBadge = help;
+
+    GameObject* pod = w.instantiate("Prefabs/UI/PinkOfDeath");
+    mgr->pinkOfDeath = pod;
+
+    NameDialog dialog = makeNameDialog(w);
+    mgr->horseNameDialog = dialog.root;
+    mgr->horseNameInput = dialog.input;
+    mgr->horseNameInputBadge = dialog.badge;
+
+    // The first horse's tutorial: tap a colour, tap the horse, or drag the colour onto it;
+    // the tabs for manes and tails; and the OK. The hands follow Yola's sentences.
+    GameObject* tutObj = w.create("CreatorTutorial");
+    tutObj->setTag("Tutorial");
+    auto ctrl = std::make_shared<AnimatorController>();
+    ctrl->addState("nothing", nullptr);
+    tutObj->addComponent<Animator>()->controller = ctrl;
+    auto* tut = tutObj->addComponent<Tutorial>();
+    tut->explainBadge = help->getComponent<ExplainBadge>();
+    tut->soundFile = "tutorial_03_creator_y";
+    const Vec3 body{-0.6f, 3.7f, 0};  // the horse's barrel, from its feet
+    tut->segments = {
+        {hint(w, "HintColor", "Item_Color_06", {}, "", {}, false), 2.5f, 1.7f, nullptr},
+        {hint(w, "HintHorse", "Horse", body, "", {}, false), 4.2f, 1.6f, nullptr},
+        {hint(w, "HintDrag", "Item_Color_06", {}, "Horse", body, true), 5.9f, 3.6f, nullptr},
+        {hint(w, "HintManeTab", "Tab_Mane", {}, "", {}, false), 9.8f, 1.3f, nullptr},
+        {hint(w, "HintTailTab", "Tab_Tail", {}, "", {}, false), 11.1f, 1.3f, nullptr},
+        {hint(w, "HintOK", "OKBtn", {}, "", {}, false), 13.6f, 3.0f, nullptr},
+    };
+    mgr->tutorial = tut;
+}
+
+}  // namespace
+LUMO_SCENE("HorseCreator", buildHorseCreator);
