@@ -293,10 +293,12 @@ bool AudiobookPlayer::chapterLocked() const {
 
 // ---- seeking with the knob ---------------------------------------------------
 
-void AudiobookPlayer::panStarted(Gesture&) {
+void AudiobookPlayer::panStarted(Gesture& g) {
     if (!indicator) return;
     calculatedIndiPosistion = indicator->transform().localPosition();
     scrubbing = true;
+    // The movement that started the drag counts too, so the knob stays under the finger.
+    panChanged(g);
 }
 
 void AudiobookPlayer::panChanged(Gesture& g) {
