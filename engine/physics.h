@@ -149,6 +149,8 @@ public:
     // Bookkeeping by colliders and bodies.
     void add(Collider2D* c);
     void remove(Collider2D* c);
+    void addBody(Rigidbody2D* b);
+    void removeBody(Rigidbody2D* b);
     const std::vector<Collider2D*>& colliders() const { return colliders_; }
 
 private:
