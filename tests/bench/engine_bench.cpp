@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -205,7 +206,7 @@ void BM_EngineStartUpToFirstFrame(benchmark::State& state) {
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<double> ms;
+    std::vector<double> ms, totalMs;
     for (auto _ : state) {
         fs::remove(shot);
         auto t0 = Clock::now();
@@ -214,16 +215,27 @@ void BM_EngineStartUpToFirstFrame(benchmark::State& state) {
             state.SkipWithError("could not start build/lumo");
             break;
         }
+        // The first frame is drawn when its screenshot file appears; the run then writes
+        // the image, shuts down and exits.
         int status = 0;
-        waitpid(pid, &status, 0);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        bool exited = false;
+        double first = -1;
+        while (!exited) {
+            if (first < 0 && fs::exists(shot)) first = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+            if (!exited) usleep(200);
+        }
+        double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(shot)) {
             state.SkipWithError("the scripted run failed or wrote no screenshot");
             break;
         }
+        ms.push_back(first < 0 ? total : first);
+        totalMs.push_back(total);
     }
     posix_spawn_file_actions_destroy(&quiet);
     state.counters["median_ms"] = medianMs(ms);
+    state.counters["median_until_exit_ms"] = medianMs(totalMs);
     state.counters["target_ms"] = 300;
 }
 BENCHMARK(BM_EngineStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(7);
