@@ -161,6 +161,12 @@ void buildEngineDemo(World& w) {
     auto* click = button->addComponent<AudioSource>();
     click->setClip(Resources::get().clip("Audio/SFX/button"));
     button->addComponent<DemoButton>();
+    GameObject* caption = w.create("DemoButtonText", button);
+    auto* ct = caption->addComponent<TextRenderer>();
+    ct->setText("Tippen");
+    ct->fontSize = 0.5f;
+    ct->color = Color::white();
+    ct->setSortingLayer("UI");
 
     GameObject* strip = block(w, "DemoStrip", {-4, -3.6f, 0}, 600, 100, Color::rgb8(90, 140, 230), "Interactive");
     strip->addComponent<BoxCollider2D>();

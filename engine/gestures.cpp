@@ -62,8 +62,8 @@ std::pair<Vec3, Vec3> deltasFor(const Gesture& g, Vec2 from, Vec2 to) {
 
 bool hasGesture(const GameObject* o) {
     for (; o; o = o->parent())
-        for (auto* g : o->getComponents<Gesture>())
-            if (g->isActiveAndEnabled()) return true;
+        for (auto& c : o->components())
+            if (auto* g = dynamic_cast<const Gesture*>(c.get()); g && g->isActiveAndEnabled()) return true;
     return false;
 }
 

@@ -1,24 +1,71 @@
-# Runs one end-to-end script with the real game binary, headless, in a fresh data folder.
-#   cmake -DLUMO=<lumo> -DSCRIPT=<file.lumo> -DWORK=<dir> -DDATA=<tests/data> -P run_script.cmake
-# Header lines of the script choose how the run starts:
-#   # scene: NAME    start in that scene instead of the intro
-#   # save: FILE     copy tests/data/FILE to <data dir>/saveData/save.dat first
-#   # seed: N        seed the game's random generator
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/data")
-file(STRINGS "${SCRIPT}" header LIMIT_COUNT 12)
-set(args --headless --mute --script "${SCRIPT}" --data-dir "${WORK}/data")
-foreach(line IN LISTS header)
-  if(line MATCHES "^# *scene: *([^ ]+)")
-    list(APPEND args --scene "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^# *save: *([^ ]+)")
-    file(MAKE_DIRECTORY "${WORK}/data/saveData")
-    file(COPY_FILE "${DATA}/${CMAKE_MATCH_1}" "${WORK}/data/saveData/save.dat")
-  elseif(line MATCHES "^# *seed: *([0-9]+)")
-    list(APPEND args --seed "${CMAKE_MATCH_1}")
+# Runs one end-to-end script with the game binary, headless, in a fresh work folder.
+#   cmake -DLUMO=<binary> -DSCRIPT=<file.lumo> -DWORK=<dir> -DDATA=<tests/data> -P run_script.cmake
+# Header comments at the top of the script choose how the run starts:
+#   # scene: NAME    start in that scene (the game otherwise starts with its first scene)
+#   # save: FILE     copy tests/data/FILE to <data-dir>/saveData/save.dat before the run
+# Relative file names in the script (screenshots, dumps) land in the work folder.
+foreach(v LUMO SCRIPT WORK)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "run_script.cmake needs -D${v}=...")
   endif()
 endforeach()
-execute_process(COMMAND "${LUMO}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc TIMEOUT 300)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "script ${SCRIPT} failed (exit ${rc})")
+
+file(STRINGS "${SCRIPT}" lines)
+set(scene "")
+set(save "")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^#")
+    break()
+  endif()
+  if(line MATCHES "^#[ \t]*scene:[ \t]*(.+)$")
+    string(STRIP "${CMAKE_MATCH_1}" scene)
+  elseif(line MATCHES "^#[ \t]*save:[ \t]*(.+)$")
+    string(STRIP "${CMAKE_MATCH_1}" save)
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/data")
+if(save)
+  if(NOT EXISTS "${DATA}/${save}")
+    message(FATAL_ERROR "the save file '${save}' named by ${SCRIPT} is not in ${DATA}")
+  endif()
+  file(MAKE_DIRECTORY "${WORK}/data/saveData")
+  file(COPY_FILE "${DATA}/${save}" "${WORK}/data/saveData/save.dat")
 endif()
+
+set(args --headless)
+if(scene)
+  list(APPEND args --scene "${scene}")
+endif()
+list(APPEND args --script "${SCRIPT}" --data-dir "${WORK}/data")
+execute_process(COMMAND "${LUMO}" ${args}
+  WORKING_DIRECTORY "${WORK}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE out)
+message("${out}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${SCRIPT} ended with status '${status}'")
+endif()
+
+# Every screenshot the script asked for must have been written.
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[ \t]*screenshot[ \t]+([^ \t#]+)")
+    set(shot "${CMAKE_MATCH_1}")
+    if(NOT IS_ABSOLUTE "${shot}")
+      set(shot "${WORK}/${shot}")
+    endif()
+    if(NOT EXISTS "${shot}")
+      message(FATAL_ERROR "the screenshot ${shot} was not written")
+    endif()
+    file(SIZE "${shot}" size)
+    if(size EQUAL 0)
+      message(FATAL_ERROR "the screenshot ${shot} is empty")
+    endif()
+  endif()
+endforeach()
