@@ -8,6 +8,7 @@
 #include "engine/renderers.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "guidance/explain_badge.h"
 #include "horse/auto_sd_sprites.h"
 #include "map/help_btn.h"
 #include "map/home_btn.h"
@@ -51,7 +52,14 @@ void DefaultButtons::awake() {
 }
 
 void DefaultButtons::start() {
-    if (audiobookPlayer && LumoControl::control) audiobookPlayer->setPlayerState(LumoControl::control->playerState);
+    if (audiobookPlayer && LumoControl::control) {
+        AudiobookPlayerState s = LumoControl::control->playerState;
+        // A host who greets the child as the screen opens has the floor: the story waits
+        // at its place, and the end of the line brings it back (the recorded state still
+        // says it plays).
+        if (hostTalking()) s.paused = true;
+        audiobookPlayer->setPlayerState(s);
+    }
     const int state = LumoControl::control && LumoControl::control->saveData ? LumoControl::control->saveData->tutorialState : 0;
     if (audiobookBtn && state <= 8) audiobookBtn->setActive(false);
     if (helpBtn && state <= 9) helpBtn->setActive(false);
@@ -63,6 +71,13 @@ void DefaultButtons::start() {
     }
     layOut();
     if (playerOpen) openAudiobookPlayer();
+}
+
+bool DefaultButtons::hostTalking() const {
+    for (GameObject* o : world().findAllWithTag("ExplainBadge"))
+        for (auto* badge : o->getComponents<ExplainBadge>())
+            if (badge->talking) return true;
+    return false;
 }
 
 void DefaultButtons::layOut() {

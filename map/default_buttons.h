@@ -36,4 +36,5 @@ public:
 private:
     void setAudiobookBtnSprite(const char* path);
     void layOut();
+    bool hostTalking() const;
 };

@@ -243,3 +243,29 @@ TEST(AudiobookPlayer, LinkButtonShowsOnlyWithAnAddressAndAsksTheGrownUpsFirst) {
     EXPECT_EQ(player()->parentCheck, nullptr);
     EXPECT_EQ(PlatformServices::lastOpenedURL(), "https://example.org/lumo");
 }
+
+TEST(AudiobookPlayer, AHostGreetingAsTheScreenOpensKeepsTheStoryWaiting) {
+    Content content;
+    content.speech = {{"test_line_y", 2.f}};
+    ContentScope scope(content);
+    harness::reset();
+    setUpSave();
+    LumoControl::control->playerState = AudiobookPlayerState{1, 12.f, false};  // it played on the last screen
+    ExplainBadge* badge = nullptr;
+    {
+        World& w = World::get();
+        World::Batch batch(w);
+        scenekit::camera(w);
+        scenekit::sceneManager(w);
+        badge = w.instantiate("Prefabs/UI/ExplainBadge")->getComponent<ExplainBadge>();
+        w.instantiate("Prefabs/General/DefaultButtons");
+    }
+    badge->talk("test_line_y", nullptr, false);  // the screen's greeting, before anything started
+    harness::frames(1);
+    EXPECT_EQ(player()->currentChapter, 1);
+    EXPECT_FALSE(src()->isPlaying()) << "no story over the greeting";
+    EXPECT_NEAR(src()->time(), 12.f, 0.01f);
+    harness::seconds(2.6f);
+    EXPECT_TRUE(src()->isPlaying()) << "the end of the greeting brings the story back";
+    EXPECT_NEAR(src()->time(), 12.f, 0.1f);
+}
