@@ -21,7 +21,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
-	./$(BUILD)/lumo_bench --benchmark_min_time=0.2
+	./$(BUILD)/tests/lumo_bench --benchmark_min_time=0.2
 
 fuzz: deps
 	@bash tools/fuzz.sh
