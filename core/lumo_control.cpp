@@ -12,21 +12,14 @@ namespace {
 constexpr const char* kAllItemsName = "Vortem42";
 }
 
-LumoControl::LumoControl() = default;
-
-std::string LumoControl::saveFilePath() { return eng::PlatformServices::dataDir() + "/saveData/save.dat"; }
-
-void LumoControl::awake() {
-    if (control && control != this) {
-        // Scenes may carry a controller for convenience; only the first one lives.
-        world().destroy(gameObject());
-        return;
-    }
+// The first controller claims its place and loads the save as soon as it exists, so that
+// whoever creates it (a scene builder, a test) can use LumoControl::control right away,
+// even while the engine still holds back awake() for the rest of the scene.
+LumoControl::LumoControl() {
+    if (control) return;  // a later one: it removes itself once it is awake
     control = this;
     initialized_ = false;
     loadError_ = false;
-    world().dontDestroyOnLoad(gameObject());
-
     HorseAccessoryAttributeTable::Fill();
     decorationThreshold = 27;
     playerState = AudiobookPlayerState{};
@@ -49,8 +42,20 @@ void LumoControl::awake() {
         Save();
         break;
     }
-    if (fakeLoadError) loadError_ = true;
     initialized_ = true;
+}
+
+std::string LumoControl::saveFilePath() { return eng::PlatformServices::dataDir() + "/saveData/save.dat"; }
+
+void LumoControl::awake() {
+    if (control != this) {
+        // Scenes may carry a controller for convenience; only the first one lives.
+        world().destroy(gameObject());
+        return;
+    }
+    world().dontDestroyOnLoad(gameObject());
+    // Set on the scene object after construction: a good save then counts as damaged.
+    if (fakeLoadError) loadError_ = true;
 }
 
 void LumoControl::onDestroy() {

@@ -56,10 +56,10 @@ public:
     bool generateFallbackHorse = false;  // the next creator run makes a strong starter horse
     bool adInfoSeen = false;
 
-    LumoControl();
-
     // Creation: the first controller wins and survives scene changes; it fills the
-    // accessory table and loads the save file or creates a fresh save.
+    // accessory table and loads the save file or creates a fresh save (at construction,
+    // so it is ready at once). Later controllers destroy their object when they wake.
+    LumoControl();
     void awake() override;
     void onDestroy() override;
 

@@ -17,6 +17,7 @@
 #include "horse/horse_accessory_attribute_table.h"
 #include "platform/save_file.h"
 #include "platform/save_json.h"
+#include "support/game_harness.h"
 #include "tests/platform/save_test_util.h"
 
 using namespace eng;
@@ -226,8 +227,10 @@ TEST_F(LumoControlTest, AdsWaitForTheLastStepsOfTheTour) {
 TEST_F(LumoControlTest, InterstitialsOnlyOnTheMap) {
     static const char* kOther = "SaveTest.NotTheMap";
     if (!World::hasScene(kOther)) World::registerScene(kOther, [](World&) {});
-    // The real map scene needs the whole game; a bare one is enough when it is not there.
+    // The real map needs the running game; until the map screen exists a bare scene stands in.
+    harness::initApp();
     if (!World::hasScene("Map")) World::registerScene("Map", [](World&) {});
+    createController();
     World& w = World::get();
     w.loadSceneNow(kOther);
     EXPECT_FALSE(LumoControl::MayShowInterstitial());

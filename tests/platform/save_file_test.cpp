@@ -224,6 +224,20 @@ TEST(SaveFile, EveryFieldSurvivesAWriteAndARead) {
     EXPECT_EQ(back->horses[1]->trophies[2][2][2]->type, TrophyType::Gold);
 }
 
+TEST(SaveFile, AnyLibraryNameIsRead) {
+    // An earlier build under another name: the classes are matched by their names alone.
+    auto bytes = readBytes(fixturePath("three-horses.dat"));
+    const std::string from = "LumoGame", to = "OtherApp";
+    int replaced = 0;
+    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), from.begin(), from.end())) != bytes.end(); ++replaced)
+        std::copy(to.begin(), to.end(), it);
+    ASSERT_GT(replaced, 1) << "the library record and the list class names";
+    std::string error;
+    auto data = ParseSaveData(bytes, error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(SaveDataToJson(*data), readText(fixturePath("three-horses.json")));
+}
+
 TEST(SaveFile, BrokenCharactersReadAsReplacementCharacters) {
     auto bytes = readBytes(fixturePath("three-horses.dat"));
     const std::string name = "Vortem42";
