@@ -145,7 +145,7 @@ Dialog makeDialog(World& w, const std::string& name, const std::string& title, c
     auto* t = scenekit::text(w, d.root, "Title", title, {0, 4.1f, 0}, 1.0f, "UI", 5)->getComponent<TextRenderer>();
     t->color = Color::rgb8(200, 70, 120);
     auto* b = scenekit::text(w, d.root, "Body", body, {0, 1.0f, 0}, 0.62f, "UI", 5)->getComponent<TextRenderer>();
-    b->maxWidth = 16.5f;
+    b->maxWidth = 17.2f;
     b->lineSpacing = 1.15f;
     const bool two = !no.empty();
     if (!yes.empty())
