@@ -42,6 +42,7 @@ protected:
         setLogSink(nullptr);
         World::reset();
         LumoControl::resetForTests();
+        fs::remove_all(dataDir);
     }
 
     // A controller object as a scene creates it (fields set before it wakes up).
