@@ -14,6 +14,11 @@ DIR="${FUZZ_DIR:-$ROOT/build-fuzz}"
 CXX="${FUZZ_CXX:-clang++}"
 JOBS="${FUZZ_JOBS:-1}"
 
+if ! command -v "$CXX" >/dev/null 2>&1 && [ "$CXX" = clang++ ]; then
+  echo "fuzz: installing clang (the fuzzing compiler with libFuzzer)"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq clang libclang-rt-dev >/dev/null
+fi
 if ! command -v "$CXX" >/dev/null 2>&1; then
   echo "fuzz: $CXX not found (Debian package: clang)" >&2
   exit 1
