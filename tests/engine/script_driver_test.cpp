@@ -90,6 +90,16 @@ protected:
     void SetUp() override {
         (void)registered;
         harness::reset();
+        // Screenshots need the headless renderer, which an earlier test may have shut.
+        if (!App::get().renderer()) {
+            AppOptions o;
+            o.headless = true;
+            o.audio = false;
+            o.contentDir = LUMO_CONTENT_DIR;
+            o.dataDir = harness::tempDir("data");
+            std::string err;
+            ASSERT_TRUE(App::get().init(o, err)) << err;
+        }
         dir = harness::tempDir("script");
         App::get().setExitStatus(0);
         setLogSink([this](const std::string& l) { lines.push_back(l); });
@@ -161,7 +171,9 @@ TEST_F(ScriptDriverTest, RunsEveryKindOfStepAndQuitsWithStatusZero) {
         "log all done\n";
     run(script);
 
-    EXPECT_FALSE(ScriptDriver::get().failed());
+    std::string all;
+    for (auto& l : lines) all += l + "\n";
+    ASSERT_FALSE(ScriptDriver::get().failed()) << all;
     EXPECT_FALSE(ScriptDriver::get().active()) << "the run is over";
     EXPECT_EQ(App::get().exitStatus(), 0);
     EXPECT_TRUE(PlatformServices::quitRequested()) << "the app quits at the end of the script";
