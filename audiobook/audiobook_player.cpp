@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "audiobook/audiobook_player_buttons.h"
 #include "core/lumo_control.h"
@@ -19,6 +17,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "horse/auto_sd_sprites.h"
+#include "parents/parent_links.h"
 #include "ui/button.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
@@ -87,14 +86,7 @@ std::string AudiobookPlayer::timeText(float seconds) {
 }
 
 std::string AudiobookPlayer::videoChannelAddress() {
-    std::ifstream in(Resources::get().contentDir() + "/Data/links.json");
-    if (!in) return {};
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return {};
-    auto it = j.find("videoChannel");
-    if (it == j.end() || !it->is_string()) return {};
-    std::string url = it->get<std::string>();
-    return PlatformServices::isOpenableURL(url) ? url : std::string();
+    return ParentLinks::load().address(ParentLinks::kVideoChannel);
 }
 
 // ---- lifecycle -------------------------------------------------------------

@@ -69,8 +69,8 @@ public:
     static bool chapterUnlocked(int chapter);
     // "Audio/Audiobook/chapter_" + n
     static std::string chapterClipPath(int chapter);
-    // The video page's address from <content>/Data/links.json ("videoChannel"); empty when
-    // not set or not an http(s) address.
+    // The video page's address, a setting in the game's links file ("videoChannel"); empty
+    // when not set or not an http(s) address.
     static std::string videoChannelAddress();
 
     eng::AudioSource* audioSource() const { return source_; }

@@ -9,6 +9,7 @@
 #include "audiobook/audiobook_test_scene.h"
 #include "engine/animator.h"
 #include "engine/platform_services.h"
+#include "parents/parent_check_dialog.h"
 
 using namespace eng;
 using namespace abtest;
@@ -226,20 +227,25 @@ TEST(AudiobookPlayer, LinkButtonShowsOnlyWithAnAddressAndAsksTheGrownUpsFirst) {
     openPanel();
     const std::string before = PlatformServices::lastOpenedURL();
     tapPart("VideoBtn");
-    EXPECT_EQ(PlatformServices::lastOpenedURL(), before) << "nothing opens without the check";
-    if (!World::hasPrefab("Prefabs/General/ParentCheckDialog")) {
-        EXPECT_EQ(player()->parentCheck, nullptr);
-        return;
-    }
-    ASSERT_NE(player()->parentCheck, nullptr);
-    player()->gameObject()->sendMessage("ParentDenied");
-    EXPECT_EQ(player()->parentCheck, nullptr);
-    EXPECT_EQ(PlatformServices::lastOpenedURL(), before);
+    ASSERT_NE(player()->parentCheck, nullptr) << "the grown-ups' check comes first";
+    auto* check = player()->parentCheck->getComponent<ParentCheckDialog>();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->sender, player()->gameObject());
+    EXPECT_FALSE(bar()->playerOpen) << "the check's overlay closes the panel";
+    EXPECT_EQ(PlatformServices::lastOpenedURL(), before) << "nothing opens before the check";
+
+    check->close();  // the grown-up gives up
     harness::frames(1);
-    openPanel();  // the check's overlay closed the panel
+    EXPECT_EQ(player()->parentCheck, nullptr);
+    EXPECT_EQ(World::get().findObjectOfType<ParentCheckDialog>(), nullptr) << "the player removes the check";
+    EXPECT_EQ(PlatformServices::lastOpenedURL(), before);
+
+    openPanel();
     tapPart("VideoBtn");
     ASSERT_NE(player()->parentCheck, nullptr);
-    player()->gameObject()->sendMessage("ParentAccepted");
+    check = player()->parentCheck->getComponent<ParentCheckDialog>();
+    check->choice(check->rightChoice);
+    harness::seconds(1.2f);
     EXPECT_EQ(player()->parentCheck, nullptr);
     EXPECT_EQ(PlatformServices::lastOpenedURL(), "https://example.org/lumo");
 }
