@@ -19,6 +19,7 @@
 #include "guidance/tutorial.h"
 #include "horse/horse.h"
 #include "horse/item_unlock_logic.h"
+#include "map/default_buttons.h"
 #include "ui/pink_of_death.h"
 #include "ui/tab.h"
 
@@ -88,18 +89,9 @@ void HorseCreatorManager::start() {
 }
 
 void HorseCreatorManager::hideDefaultButtons() {
-    for (GameObject* o : world().findAllWithTag("UIElement")) {
-        if (o->name() != "DefaultButtons") continue;
-        for (const char* type : {"HomeBtn", "HelpBtn", "AudiobookBtn"}) {
-            std::vector<GameObject*> todo{o};
-            while (!todo.empty()) {
-                GameObject* n = todo.back();
-                todo.pop_back();
-                if (n->getComponentByName(type)) n->setActive(false);
-                for (GameObject* ch : n->children()) todo.push_back(ch);
-            }
-        }
-    }
+    if (DefaultButtons* bar = DefaultButtons::find())
+        for (GameObject* b : {bar->homeBtn, bar->helpBtn, bar->audiobookBtn})
+            if (b) b->setActive(false);
 }
 
 Routine HorseCreatorManager::firstSound() {

@@ -205,6 +205,7 @@ NameDialog makeNameDialog(World& w) {
     d.badge = w.instantiate("Prefabs/UI/ExplainBadge", d.root);
     d.badge->setName("HorseNameBadge");
     d.badge->transform().setLocalPosition({-10.9f, -7.0f, 0});
+    keepToEdge(d.badge, -1);
     d.root->setActive(false);
     return d;
 }
