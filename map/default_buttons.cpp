@@ -28,8 +28,9 @@ constexpr float kEdgeMargin = 0.35f;
 constexpr float kButtonHalfWidth = 0.9f;
 constexpr float kButtonSpacing = 2.15f;
 constexpr float kButtonY = 6.45f;
-// The panel drops in right under the bar, its left edge near the screen's left edge.
-constexpr float kPanelHalfWidth = 7.2f;
+// The panel drops in from the top, in the middle of the screen: the edges stay free for
+// what screens keep there (the map's stable button on the left, the parents' buttons on
+// the right).
 constexpr float kPanelY = 2.2f;
 }  // namespace
 
@@ -88,8 +89,6 @@ void DefaultButtons::layOut() {
         b->transform().setLocalPosition({-w + kEdgeMargin + kButtonHalfWidth + slot * kButtonSpacing, kButtonY, 0});
         ++slot;
     }
-    if (audiobookPlayerContainer)
-        audiobookPlayerContainer->transform().setLocalPosition({-w + kEdgeMargin + 0.05f + kPanelHalfWidth, kPanelY, 0});
 }
 
 void DefaultButtons::setAudiobookBtnSprite(const char* path) {
@@ -145,7 +144,7 @@ GameObject* buildDefaultButtons(World& w, GameObject* parent) {
     bar->homeBtn->transform().setLocalPosition({-12.4f, kButtonY, 0});
     bar->audiobookBtn->transform().setLocalPosition({-10.25f, kButtonY, 0});
     bar->helpBtn->transform().setLocalPosition({-8.1f, kButtonY, 0});
-    bar->audiobookPlayerContainer->transform().setLocalPosition({-6.05f, kPanelY, 0});
+    bar->audiobookPlayerContainer->transform().setLocalPosition({0, kPanelY, 0});
     return root;
 }
 }  // namespace
