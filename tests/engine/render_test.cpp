@@ -1,6 +1,8 @@
 // Sprite drawing checked on the pixels of a headless software frame, and sprite bounds.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "engine/app.h"
 #include "engine/camera.h"
 #include "engine/platform_services.h"
@@ -252,7 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundsCase{"flipped", {0, 0, 0}, {1, 1, 1}, 0, true, {-1, 0.5f}, {1, 0.5f}},
                       BoundsCase{"quarter turn", {3, 4, 0}, {1, 1, 1}, 90, false, {2.5f, 5}, {0.5f, 1}},
                       BoundsCase{"eighth turn", {0, 0, 0}, {1, 1, 1}, 45, false,
-                                 {0.70711f - 0.35355f, 0.70711f + 0.35355f}, {1.06066f, 1.06066f}}));
+                                 {0.70711f - 0.35355f, 0.70711f + 0.35355f}, {1.06066f, 1.06066f}}),
+    [](const ::testing::TestParamInfo<BoundsCase>& info) {
+        std::string n;
+        for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return n;
+    });
 
 TEST_F(RenderTest, SpriteBoundsIncludeTheParentChainAndSlicedSize) {
     auto* parent = World::get().create("P");
