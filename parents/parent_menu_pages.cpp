@@ -1,5 +1,6 @@
 #include "parents/parent_menu_pages.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/version.h"
@@ -71,7 +72,8 @@ public:
     // A page button: a calm pill with its label, a small lock beside it while it is locked.
     GameObject* pageButton(const std::string& label, ParentMenuPage target, bool locked) {
         gap(0.2f);
-        GameObject* b = pill("PageBtn", label);
+        static const char* const kNames[] = {"MainPageBtn", "HelpPageBtn", "PrivacyPageBtn"};
+        GameObject* b = pill(kNames[static_cast<int>(target)], label);
         auto* pb = b->addComponent<ParentMenuButton>();
         pb->index = static_cast<int>(target);
         pb->locked = locked;
@@ -88,6 +90,8 @@ public:
         gap(0.2f);
         GameObject* b = pill("GetKRBtn", "Unsere andere App für Kinder");
         b->addComponent<GetKRButton>();
+        // It always asks the reading check first, like a locked page.
+        scenekit::sprite(w_, b, "Lock", "Sprites/UI/parents_lock", {kPillWidth / 2 + 0.45f, 0, 0}, "UI", kButtonOrder + 1);
         return b;
     }
 
@@ -144,9 +148,22 @@ public:
 
     void gap(float g) { y_ -= g; }
 
-    // Moves everything so the page's content is centred on the page object.
+    // Moves everything so the page's content is centred on the page object, measured the
+    // way the menu measures a page (each child by its text, else its sprite).
     void finish() {
-        const float shift = -y_ / 2;
+        float lo = 0, hi = 0;
+        bool any = false;
+        const float pageY = page_->transform().position().y;
+        for (GameObject* c : page_->children()) {
+            const Renderer* r = c->getComponent<TextRenderer>();
+            if (!r) r = c->getComponent<SpriteRenderer>();
+            if (!r) continue;
+            const Bounds b = r->bounds();
+            lo = any ? std::min(lo, b.min().y - pageY) : b.min().y - pageY;
+            hi = any ? std::max(hi, b.max().y - pageY) : b.max().y - pageY;
+            any = true;
+        }
+        const float shift = -(lo + hi) / 2;
         for (GameObject* c : page_->children()) {
             Vec3 p = c->transform().localPosition();
             c->transform().setLocalPosition({p.x, p.y + shift, p.z});
