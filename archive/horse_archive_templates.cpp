@@ -122,9 +122,9 @@ Dialog deleteDialog(World& w, GameObject* parent, HorseArchive* archive) {
         ->transform()
         .setLocalScale({1.15f, 1.15f, 1});
     text(w, d.panel, "Hint", "Dann ist es für immer weg.", {0, -1.55f, 0}, 0.48f, kDialog + 5, 14);
-    GameObject* del = wordButton(w, d.panel, "DeleteBtn", "Sprites/UI/btn_dialog_red", "Löschen", {-3.4f, -3.15f, 0}, 5.6f);
+    GameObject* del = wordButton(w, d.panel, "DeleteHorseDeleteBtn", "Sprites/UI/btn_dialog_red", "Löschen", {-3.4f, -3.15f, 0}, 5.6f);
     del->addComponent<DeleteHorseDeleteBtn>()->horseArchive = archive;
-    GameObject* back = wordButton(w, d.panel, "BackBtn", "Sprites/UI/btn_dialog_blue", "Zurück", {3.4f, -3.15f, 0}, 5.6f);
+    GameObject* back = wordButton(w, d.panel, "DeleteHorseBackBtn", "Sprites/UI/btn_dialog_blue", "Zurück", {3.4f, -3.15f, 0}, 5.6f);
     back->addComponent<DeleteHorseBackBtn>();
     return d;
 }
@@ -141,7 +141,7 @@ Dialog importDialog(World& w, GameObject* parent) {
     imp->dialog = d.root;
     imp->badge = d.badge;
     imp->resultText = result->getComponent<TextRenderer>();
-    GameObject* close = scenekit::button(w, d.panel, "CloseBtn", "Sprites/UI/btn_close",
+    GameObject* close = scenekit::button(w, d.panel, "ImportDialogCloseBtn", "Sprites/UI/btn_close",
                                          {size.x / 2 - 0.4f, size.y / 2 - 0.4f, 0}, kLayer, kDialog + 6);
     close->addComponent<ImportHorseDialogCloseButton>()->dialog = d.root;
     return d;

@@ -311,7 +311,7 @@ TEST_F(HorseArchiveTest, FiveHorsesOpenAndBothDialogsSitAboveTheScreen) {
     EXPECT_GE(minOrder(archive->deleteHorseDialog), HorseArchive::kAboveArchiveOrder);
     EXPECT_TRUE(archive->deleteHorseBadge->activeSelf());
     shot("archive_delete_dialog");
-    tapObject(archive->deleteHorseDialog->findDeep("BackBtn"));
+    tapObject(archive->deleteHorseDialog->findDeep("DeleteHorseBackBtn"));
 
     tapObject(World::get().find("HorseImportBtn"));
     harness::seconds(1.0f);
@@ -322,7 +322,7 @@ TEST_F(HorseArchiveTest, FiveHorsesOpenAndBothDialogsSitAboveTheScreen) {
     harness::seconds(1.0f);
     EXPECT_EQ(save().horses.size(), 6u);
     shot("archive_import_done");
-    tapObject(archive->importHorseDialog->findDeep("CloseBtn"));
+    tapObject(archive->importHorseDialog->findDeep("ImportDialogCloseBtn"));
     harness::seconds(0.5f);
     shot("archive_after_import");
 }
@@ -369,13 +369,13 @@ TEST_F(HorseArchiveTest, DeletingTheActiveHorseMakesTheFirstOneActive) {
 
     // "Zurück" keeps the horse.
     harness::seconds(0.6f);
-    tapObject(dialog->findDeep("BackBtn"));
+    tapObject(dialog->findDeep("DeleteHorseBackBtn"));
     EXPECT_FALSE(dialog->activeSelf());
     EXPECT_EQ(save().horses.size(), 3u);
 
     tapObject(cards()[2]->deleteBtn);
     harness::seconds(0.6f);
-    tapObject(dialog->findDeep("DeleteBtn"));
+    tapObject(dialog->findDeep("DeleteHorseDeleteBtn"));
     EXPECT_FALSE(dialog->activeSelf());
     ASSERT_EQ(save().horses.size(), 2u);
     EXPECT_EQ(save().horses[0]->name, "Sternchen");
@@ -480,7 +480,7 @@ TEST_F(HorseArchiveTest, ClipboardTextsGiveTheRightAnswerAndOnlyRealHorsesReachT
             EXPECT_EQ(save().horses.size(), 1u);
         }
         // The cross closes the dialog, and the list with the new card is drawn.
-        tapObject(dialog->findDeep("CloseBtn"));
+        tapObject(dialog->findDeep("ImportDialogCloseBtn"));
         harness::frames(2);
         EXPECT_FALSE(dialog->activeSelf());
     }
