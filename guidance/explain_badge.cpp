@@ -230,9 +230,9 @@ GameObject* buildExplainBadge(World& w, GameObject* parent) {
     bubble->drawMode = SpriteRenderer::DrawMode::Sliced;
     bubble->setSortingLayer("UI");
     bubble->setSortingOrder(62);
-    GameObject* txt = scenekit::text(w, cap, "CaptionText", "", {0, 0, 0}, 0.55f, "UI", 63);
+    GameObject* txt = scenekit::text(w, cap, "CaptionText", "", {0, 0, 0}, 0.5f, "UI", 63);
     auto* tr = txt->getComponent<TextRenderer>();
-    tr->maxWidth = 9.f;
+    tr->maxWidth = 11.5f;
     tr->alignment = TextRenderer::Align::Center;
     tr->color = Color::rgb8(60, 36, 20);
     badge->caption = cap;

@@ -23,9 +23,18 @@ Table& table() {
             auto b = line.find('\t', a + 1);
             if (b == std::string::npos) continue;
             auto c = line.find('\t', b + 1);
-            std::string txt = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
-            // The table writes line breaks as "\n".
-            for (size_t p = txt.find("\\n"); p != std::string::npos; p = txt.find("\\n", p)) txt.replace(p, 2, "\n");
+            const std::string raw = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+            // The table writes line breaks as a backslash and "n".
+            std::string txt;
+            txt.reserve(raw.size());
+            for (size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
+                    txt += '\n';
+                    ++i;
+                } else {
+                    txt += raw[i];
+                }
+            }
             t.text[line.substr(0, a)] = txt;
         }
     }
