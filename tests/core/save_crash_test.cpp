@@ -75,7 +75,9 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::alarm(10);  // never outlive a parent that failed to kill us
-            for (int k = 0;; ++k) {
+            // Children take turns in which graph they write first, so both graphs get
+            // completed writes whatever this disk's speed.
+            for (int k = i % 2;; ++k) {
                 c->saveData = (k % 2) ? large : small;
                 c->Save();
                 saves->fetch_add(1);
