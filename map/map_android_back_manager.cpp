@@ -1,5 +1,6 @@
 #include "map/map_android_back_manager.h"
 
+#include "audiobook/audiobook_player.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "map/default_buttons.h"
@@ -15,6 +16,12 @@ void MapAndroidBackManager::update() {
 }
 
 void MapAndroidBackManager::backPressed() {
+    // The reading check the audiobook's link button asked for counts as "the check" too.
+    if (AudiobookPlayer* player = audioPlayerControls ? audioPlayerControls->audiobookPlayer : nullptr;
+        player && player->parentCheck) {
+        player->parentCheck->sendMessage("close");  // answers "ParentDenied", which removes it
+        return;
+    }
     if (holds(parentMenu.parentCheckOpen)) {
         if (parentMenu.closeParentCheck) parentMenu.closeParentCheck();
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The back key on the map (escape on a desktop). The map has no home button, so the key
 // closes what is open, one thing per press, in this order: the grown-ups' reading check
-// (as denied), a sub-page of the parents' menu (back to its main page), the audiobook
+// (as denied; the parents' menu's or the audiobook link's), a sub-page of the parents' menu (back to its main page), the audiobook
 // panel, and finally the parents' menu and the horse archive (both on the same press).
 // With nothing open it does nothing.
 //

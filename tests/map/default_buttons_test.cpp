@@ -5,6 +5,7 @@
 
 #include "audiobook/audiobook_test_scene.h"
 #include "engine/animator.h"
+#include "engine/platform_services.h"
 #include "map/help_btn.h"
 #include "map/map_android_back_manager.h"
 #include "ui/pink_of_death.h"
@@ -169,5 +170,23 @@ TEST(MapAndroidBackManager, OnTheMapTheKeyClosesThePanelAndNeverLeaves) {
     EXPECT_FALSE(bar()->playerOpen);
     pressBackKey();
     harness::seconds(1);
+    EXPECT_EQ(World::get().activeSceneName(), "Map");
+}
+
+TEST(MapAndroidBackManager, TheKeyGivesUpTheAudiobookLinksCheckFirst) {
+    setenv("LUMO_NO_BROWSER", "1", 1);
+    Content content;
+    content.linksJson = R"({"videoChannel": "https://example.org/lumo"})";
+    ContentScope scope(content);
+    openScene("Map");
+    openPanel();
+    const std::string before = PlatformServices::lastOpenedURL();
+    harness::tap(harness::centerOf(player()->extraTextBtn));
+    ASSERT_NE(player()->parentCheck, nullptr);
+    ASSERT_FALSE(bar()->playerOpen) << "the check's overlay closed the panel";
+    pressBackKey();
+    EXPECT_EQ(player()->parentCheck, nullptr);
+    EXPECT_FALSE(PinkOfDeath::find() && PinkOfDeath::find()->shown()) << "the overlay went with the check";
+    EXPECT_EQ(PlatformServices::lastOpenedURL(), before);
     EXPECT_EQ(World::get().activeSceneName(), "Map");
 }
