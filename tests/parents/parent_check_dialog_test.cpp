@@ -2,9 +2,13 @@
 // answer that follows the latest tick, closing, and the overlay lifted over everything.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
+#include "audiobook/audiobook_player.h"
+#include "engine/platform_services.h"
 #include "engine/random.h"
+#include "map/default_buttons.h"
 #include "parents_test_scene.h"
 
 using namespace eng;
@@ -217,4 +221,33 @@ TEST(ParentCheckDialog, TheNumberBesideABoxIsPartOfItsTarget) {
     GameObject* digits = s.dialog->numbers[s.dialog->rightChoice];
     harness::tap(digits->getComponent<TextRenderer>()->bounds().center.xy());
     EXPECT_EQ(spriteOf(s.dialog->checkBoxes[s.dialog->rightChoice]), "checkbox_checked_right-half");
+}
+
+TEST(ParentCheckDialog, TheAudiobookLinkOpensTheVideoPageOnlyAfterTheCheck) {
+    setenv("LUMO_NO_BROWSER", "1", 1);
+    ContentScope content(R"({"siblingAppStore": "", "videoChannel": "https://example.org/videos"})");
+    freshScreen();
+    World::get().instantiate("Prefabs/General/DefaultButtons");
+    harness::frames(1);
+    DefaultButtons* bar = DefaultButtons::find();
+    ASSERT_NE(bar, nullptr);
+    AudiobookPlayer* player = bar->audiobookPlayer;
+    ASSERT_NE(player, nullptr);
+    bar->openAudiobookPlayer();
+    harness::seconds(0.8f);
+    const std::string before = PlatformServices::lastOpenedURL();
+
+    harness::tap(harness::centerOf(player->extraTextBtn));
+    ParentCheckDialog* d = player->parentCheck ? player->parentCheck->getComponent<ParentCheckDialog>() : nullptr;
+    ASSERT_NE(d, nullptr) << "the link asks the grown-ups first";
+    EXPECT_EQ(d->sender, player->gameObject());
+    EXPECT_FALSE(bar->playerOpen) << "the overlay closed the panel";
+    EXPECT_EQ(PlatformServices::lastOpenedURL(), before);
+
+    harness::seconds(0.6f);
+    harness::tap(harness::centerOf(d->checkBoxes[d->rightChoice]));
+    harness::seconds(1.2f);
+    EXPECT_EQ(player->parentCheck, nullptr);
+    EXPECT_EQ(PlatformServices::lastOpenedURL(), "https://example.org/videos");
+    EXPECT_FALSE(overlay().shown);
 }

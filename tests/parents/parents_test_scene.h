@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 class ContentScope {
 public:
     explicit ContentScope(const std::string& links = "", std::vector<std::pair<std::string, float>> speech = {}) {
+        harness::initApp();  // the app sets its own content folder when it first opens
         const fs::path dir = harness::tempDir("parents-content");
         const fs::path real = LUMO_CONTENT_DIR;
         for (const char* sub : {"Sprites", "Fonts", "Audio/SFX"}) {
