@@ -87,17 +87,14 @@ void ParentMenu::restoreOverlay() {
 
 void ParentMenu::placeSideButtons() {
     // Outside the panel's left edge: the open button on top, the question mark below it.
-    // When the question mark stands in for the open button it takes the top place.
+    // When the question mark stands in for the open button (the help page opened on its
+    // own) it takes the top place and closes the panel; otherwise it shows its "?".
     const float x = -kPanelWidth / 2 - 1.0f, top = (camHalfHeight > 0 ? camHalfHeight : 7.68f) - 1.0f;
-    if (openBtn) openBtn->transform().setLocalPosition({x, top, 0});
     const bool instead = open && qmBtn && qmBtn->activeSelf() && openBtn && !openBtn->activeSelf();
+    if (openBtn) openBtn->transform().setLocalPosition({x, top, 0});
     if (qmBtn) qmBtn->transform().setLocalPosition({x, instead ? top : top - 1.65f, 0});
-}
-
-void ParentMenu::setOpenSprites(bool opened) {
-    // While the panel is in, both buttons beside it close it again.
-    setSprite(openBtn, opened ? kCloseSprite : kOpenSprite);
-    setSprite(qmBtn, opened ? kCloseSprite : kHelpSprite);
+    setSprite(openBtn, open ? kCloseSprite : kOpenSprite);
+    setSprite(qmBtn, instead ? kCloseSprite : kHelpSprite);
 }
 
 void ParentMenu::openClose() {
@@ -108,14 +105,13 @@ void ParentMenu::openClose() {
         setActive(backBtn, false);
         if (anim) anim->play(kCloseState);
         open = false;
-        setOpenSprites(false);
         placeSideButtons();
         showOverlay("POD", false);
     } else {
         if (anim) anim->play(kOpenState);
         showOverlay("UI", true);
         open = true;
-        setOpenSprites(true);
+        placeSideButtons();
     }
 }
 
@@ -261,7 +257,12 @@ ParentMenuOpenBtn::ParentMenuOpenBtn() {
 ParentMenuHelpBtn::ParentMenuHelpBtn() {
     on("ButtonPressed", [this] {
         GameObject* p = gameObject()->parent();
-        if (ParentMenu* m = p ? p->getComponent<ParentMenu>() : nullptr) m->showHelp();
+        ParentMenu* m = p ? p->getComponent<ParentMenu>() : nullptr;
+        if (!m) return;
+        if (m->open && m->openBtn && m->openBtn->activeSelf())
+            m->openMenu(1);  // "?" beside the open panel: the help page
+        else
+            m->showHelp();  // closed: in with the help page; standing in for the open button: out
     });
 }
 

@@ -78,7 +78,6 @@ public:
 private:
     void showPage(int index);
     void showOverlay(const char* layer, bool shown);
-    void setOpenSprites(bool opened);
     void placeSideButtons();
     void accepted();
     void denied();
@@ -107,7 +106,8 @@ public:
     ParentMenuOpenBtn();
 };
 
-// The question-mark button beside the open button: the help page, without the check.
+// The question-mark button beside the open button: the help page, without the check. When
+// the help page was opened on its own it stands in for the open button and closes the panel.
 class ParentMenuHelpBtn : public eng::Component {
 public:
     ParentMenuHelpBtn();

@@ -186,13 +186,22 @@ TEST(ParentMenu, DenyingKeepsThePageAndTheOverlay) {
     EXPECT_EQ(o.layer, "UI");
     EXPECT_EQ(o.order, 49);
 
-    // The very first opening turned down leaves the panel open on the help page, not empty.
+    // The very first opening turned down leaves the panel open on the help page, not empty;
+    // the question mark beside it then asks for that page properly, without a check.
     m = openMenuScreen();
     tapObject(m->openBtn);
     m->closeParentCheck();
     EXPECT_TRUE(m->open);
     EXPECT_TRUE(onlyPageShown(m, ParentMenuPage::Help));
     EXPECT_TRUE(overlay().shown);
+    EXPECT_EQ(spriteOf(m->openBtn), "btn_parents_close-half");
+    ASSERT_TRUE(m->qmBtn->activeSelf());
+    EXPECT_EQ(spriteOf(m->qmBtn), "btn_parents_help-half");
+    tapObject(m->qmBtn);
+    EXPECT_TRUE(m->open);
+    EXPECT_EQ(m->parentCheck, nullptr);
+    EXPECT_FALSE(m->openBtn->activeSelf());
+    EXPECT_EQ(spriteOf(m->qmBtn), "btn_parents_close-half");
 }
 
 TEST(ParentMenu, HelpOpensPageOneWithoutTheCheckAndWithTheQuestionMark) {
@@ -207,20 +216,27 @@ TEST(ParentMenu, HelpOpensPageOneWithoutTheCheckAndWithTheQuestionMark) {
     EXPECT_FALSE(m->backBtn->activeSelf());
     EXPECT_NEAR(m->qmBtn->transform().localPosition().y, m->openBtn->transform().localPosition().y, 1e-4)
         << "it stands where the open button was";
+    EXPECT_EQ(spriteOf(m->qmBtn), "btn_parents_close-half") << "and closes the panel";
 
-    // Help again slides it out; openMenu(index) does nothing while closed.
-    m->showHelp();
+    // The question mark, standing in for the open button, slides it out; openMenu(index)
+    // does nothing while closed.
+    tapObject(m->qmBtn);
     EXPECT_FALSE(m->open);
     EXPECT_TRUE(m->openBtn->activeSelf());
     EXPECT_TRUE(m->qmBtn->activeSelf());
+    EXPECT_EQ(spriteOf(m->qmBtn), "btn_parents_help-half");
+    EXPECT_EQ(spriteOf(m->openBtn), "btn_parents_open-half");
     m->openMenu(0);
     EXPECT_TRUE(onlyPageShown(m, ParentMenuPage::Help));
 
-    // The question mark beside the closed panel does the same as the map's help.
+    // The question mark beside the closed panel does the same as the map's help, and the
+    // map's help again slides it out.
     tapObject(m->qmBtn);
     EXPECT_TRUE(m->open);
     EXPECT_TRUE(onlyPageShown(m, ParentMenuPage::Help));
     EXPECT_EQ(m->parentCheck, nullptr);
+    m->showHelp();
+    EXPECT_FALSE(m->open);
 }
 
 TEST(ParentMenu, APageShorterThanTheScreenDoesNotScrollAndALongOneStartsAtItsTop) {
