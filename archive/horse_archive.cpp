@@ -201,6 +201,9 @@ void HorseArchive::openClose() {
     } else {
         if (animator) animator->play("horse_archive_close");
         open = false;
+        // A dialog never stays behind over a closed board (the back key closes the board).
+        for (GameObject* d : {deleteHorseDialog, importHorseDialog})
+            if (d) d->setActive(false);
         if (auto* pod = PinkOfDeath::find()) pod->hide();
         closing_ = startRoutine(finishClosing());
     }

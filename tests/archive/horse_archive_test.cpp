@@ -259,6 +259,14 @@ TEST_F(HorseArchiveTest, SlidesInAndOutWithOverlayMessagesAndBigCard) {
     EXPECT_NEAR(archive->transform().position().x, -W - 6.835f, 0.01f);
     EXPECT_FALSE(World::get().find("HorseImportBtn"));
 
+    // Closing the board (the map's back key does it) takes an open dialog along.
+    archive->openClose();
+    harness::seconds(0.5f);
+    archive->OpenHorseImportDialog();
+    archive->openClose();
+    EXPECT_FALSE(archive->importHorseDialog->activeSelf());
+    harness::seconds(0.5f);
+
     // Opened again while still sliding out: that close never reports and leaves the card.
     archive->openClose();
     harness::seconds(0.5f);
@@ -267,8 +275,8 @@ TEST_F(HorseArchiveTest, SlidesInAndOutWithOverlayMessagesAndBigCard) {
     archive->openClose();
     EXPECT_TRUE(archive->open);
     harness::seconds(0.5f);
-    EXPECT_EQ(manager()->count("HorseArchiveClosed"), 1);
-    EXPECT_EQ(manager()->count("HorseArchiveOpens"), 3);
+    EXPECT_EQ(manager()->count("HorseArchiveClosed"), 2);
+    EXPECT_EQ(manager()->count("HorseArchiveOpens"), 4);
     EXPECT_TRUE(archive->activeHorseProfile->activeSelf());
     EXPECT_TRUE(pod->shown());
 }
