@@ -22,6 +22,12 @@ GameObject* FollowTarget::currentTarget() const {
 }
 
 void FollowTarget::lateUpdate() {
+    // A hand that is not showing need not look for its target (the search walks the scene).
+    if (!target) {
+        bool shown = false;
+        for (GameObject* c : gameObject()->children()) shown = shown || c->activeSelf();
+        if (!shown) return;
+    }
     GameObject* t = currentTarget();
     if (!t) return;
     Vec3 p = t->transform().position();

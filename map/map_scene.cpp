@@ -76,7 +76,7 @@ Vec2 focusOn(const MapLayout& l, const char* place, Vec2 spot, Vec2 travel) {
 }
 
 // Screen points where the tour likes to show its places (the host badge sits bottom left).
-constexpr Vec2 kFoodSpot{-4.5f, -4.0f};
+constexpr Vec2 kFoodSpot{3.5f, -2.5f};
 constexpr Vec2 kFarrierSpot{6.0f, -3.7f};
 constexpr Vec2 kTentSpot{8.0f, 4.5f};
 constexpr Vec2 kCrossCountrySpot{-6.0f, 0.5f};
@@ -277,16 +277,17 @@ GameObject* buildSelfie(World& w, GameObject* parent, Vec2 at) {
     GameObject* pic = scenekit::sprite(w, photo, "Picture", "Sprites/UI/portrait_bg", {0, 0.55f, 0}, "Interactive", 31);
     pic->transform().setLocalScale({1.32f, 1.32f, 1});
     int order = 32;
-    const struct { const char* name; const char* coat; const char* hair; int mane, tail; float x; } horses[] = {
-        {"Flocke", "F2EFEA", "B9B2AA", 3, 2, -1.25f},
-        {"Karamell", "C98B4E", "F4E3C1", 5, 4, 1.35f},
+    // The two horses look at each other; the girls squeeze into the picture in front.
+    const struct { const char* name; const char* coat; const char* hair; int mane, tail; float x, facing; } horses[] = {
+        {"Flocke", "F2EFEA", "B9B2AA", 3, 2, -0.55f, 1.f},
+        {"Karamell", "C98B4E", "F4E3C1", 5, 4, 1.75f, -1.f},
     };
     for (auto& h : horses) {
         GameObject* o = w.instantiate("Prefabs/Horse/Horse", photo);
         if (!o) continue;
         o->setName(h.name);
-        o->transform().setLocalPosition({h.x, -1.05f, 0});
-        o->transform().setLocalScale({0.4f, 0.4f, 1});
+        o->transform().setLocalPosition({h.x, -1.15f, 0});
+        o->transform().setLocalScale({0.48f * h.facing, 0.48f, 1});
         if (auto* horse = o->getComponent<Horse>()) {
             horse->setHorseInfo(selfieHorse(h.name, h.coat, h.hair, h.mane, h.tail));
             horse->DisableCollider();
@@ -294,12 +295,12 @@ GameObject* buildSelfie(World& w, GameObject* parent, Vec2 at) {
             order = horse->sortHorseToIndex(order);
         }
     }
-    GameObject* girls = scenekit::sprite(w, photo, "Girls", "Sprites/Hosts/host_yi", {-2.05f, -0.55f, 0},
-                                         "Interactive", order + 1);
-    girls->transform().setLocalScale({0.78f, 0.78f, 1});
-    GameObject* frame = scenekit::sprite(w, photo, "GirlsFrame", "Sprites/UI/host_badge_frame", {-2.05f, -0.55f, 0},
-                                         "Interactive", order + 2);
-    frame->transform().setLocalScale({0.78f, 0.78f, 1});
+    const Vec3 girlsAt{-2.25f, -0.75f, 0};
+    GameObject* girls = scenekit::sprite(w, photo, "Girls", "Sprites/Hosts/host_yi", girlsAt, "Interactive", order + 1);
+    girls->transform().setLocalScale({0.7f, 0.7f, 1});
+    GameObject* frame =
+        scenekit::sprite(w, photo, "GirlsFrame", "Sprites/UI/host_badge_frame", girlsAt, "Interactive", order + 2);
+    frame->transform().setLocalScale({0.7f, 0.7f, 1});
     auto* cap = scenekit::text(w, photo, "Caption", "Yola, Ilvy, Flocke und Karamell", {0, -2.55f, 0}, 0.42f,
                                "Interactive", order + 3)
                     ->getComponent<TextRenderer>();
@@ -562,6 +563,7 @@ void buildMap(World& w) {
         auto* f = hand->addComponent<FollowTarget>();
         f->targetComponents = {"HorseNewBtn", "MapStandInNewHorseBtn"};
         f->useColliderCenter = true;
+        f->offset = {0.15f, 1.9f, 0};  // on the big plus in the door's upper half
         t->segments.push_back({hand, clipLength("tutorial_02_archive_newhorse_y", 7.f) * 0.45f, 600.f, nullptr});
         tutorials.push_back(t);
     }
