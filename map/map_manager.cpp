@@ -7,13 +7,8 @@
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
-
-// The parents' menu is written beside the map; until it is part of the game, help on the
-// map has nowhere to go.
-#if __has_include("parents/parent_menu.h")
 #include "parents/parent_menu.h"
-#define LUMO_MAP_PARENT_MENU 1
-#endif
+
 
 using namespace eng;
 
@@ -211,10 +206,8 @@ void MapManager::TutorialFinished(GameObject* tutorialObject) {
 void MapManager::ShowHelp() {
     // On the map, help is the grown-ups' page of the parents' menu: it slides in (or out)
     // and shows its help page, without a back button.
-#ifdef LUMO_MAP_PARENT_MENU
     if (!parentMenu) return;
     if (auto* menu = parentMenu->getComponentInChildren<ParentMenu>(true)) menu->showHelp();
-#endif
 }
 
 void MapManager::HorseArchiveOpens() {

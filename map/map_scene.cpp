@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/horse_archive.h"
 #include "core/lumo_control.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -27,20 +28,10 @@
 #include "map/map_place_btn.h"
 #include "map/map_stable_btn.h"
 #include "map/map_tour_guide.h"
+#include "parents/parent_menu.h"
 #include "ui/button.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
-
-// The horse archive and the parents' menu are written beside the map; until they are part
-// of the game, the map stands in for the archive and has no parents' menu.
-#if __has_include("archive/horse_archive.h")
-#include "archive/horse_archive.h"
-#define LUMO_MAP_ARCHIVE 1
-#endif
-#if __has_include("parents/parent_menu.h")
-#include "parents/parent_menu.h"
-#define LUMO_MAP_PARENT_MENU 1
-#endif
 
 using namespace eng;
 
@@ -489,7 +480,7 @@ void buildMap(World& w) {
         col->setSize(sl.colliderSize.x > 0 ? sl.colliderSize : Vec2{6, 5});
     }
     stable->addComponent<Button>();
-    auto* stableBtn = stable->addComponent<MapStableBtn>();
+    stable->addComponent<MapStableBtn>();
     namePlate(w, stable, l, sl);
 
     int decoOrder = 400;
@@ -512,9 +503,8 @@ void buildMap(World& w) {
     GameObject* badgeObj = w.instantiate("Prefabs/UI/ExplainBadge");
     ExplainBadge* badge = badgeObj ? badgeObj->getComponent<ExplainBadge>() : nullptr;
     if (badgeObj) badgeObj->transform().setLocalPosition({-halfWidth + 2.0f, -5.45f, 0});
-#ifdef LUMO_MAP_ARCHIVE
     // The archive's board is drawn above the screen's buttons; the hosts talk over it too.
-    if (badgeObj && World::hasPrefab("Prefabs/Horse/HorseArchive")) {
+    if (badgeObj) {
         std::vector<GameObject*> todo{badgeObj};
         while (!todo.empty()) {
             GameObject* o = todo.back();
@@ -526,7 +516,6 @@ void buildMap(World& w) {
             for (GameObject* c : o->children()) todo.push_back(c);
         }
     }
-#endif
 
     // The tour's steps on the map. They start before the map manager, which starts one of
     // them at once, so each has reset its highlights by then.
@@ -551,17 +540,11 @@ void buildMap(World& w) {
     // 1: the archive is open: the hand shows the door to a new horse.
     {
         Tutorial* t = makeTutorial(w, "MapTutorial1", badge, "tutorial_02_archive_newhorse_y");
-#ifdef LUMO_MAP_ARCHIVE
         // Over the archive's board, which is drawn above the screen's buttons.
-        GameObject* hand = World::hasPrefab("Prefabs/Horse/HorseArchive")
-                               ? tapHand(w, nullptr, "NewHorseHand", {}, HorseArchive::kLayer,
-                                         HorseArchive::kAboveArchiveOrder + 20)
-                               : tapHand(w, nullptr, "NewHorseHand", {}, "UI", 40);
-#else
-        GameObject* hand = tapHand(w, nullptr, "NewHorseHand", {}, "UI", 40);
-#endif
+        GameObject* hand = tapHand(w, nullptr, "NewHorseHand", {}, HorseArchive::kLayer,
+                                   HorseArchive::kAboveArchiveOrder + 20);
         auto* f = hand->addComponent<FollowTarget>();
-        f->targetComponents = {"HorseNewBtn", "MapStandInNewHorseBtn"};
+        f->targetComponents = {"HorseNewBtn"};
         f->useColliderCenter = true;
         f->offset = {0.15f, 1.9f, 0};  // on the big plus in the door's upper half
         t->segments.push_back({hand, clipLength("tutorial_02_archive_newhorse_y", 7.f) * 0.45f, 600.f, nullptr});
@@ -641,29 +624,15 @@ void buildMap(World& w) {
     guide->pointer = pointerAnim;
     auto* back = mgrObj->addComponent<MapAndroidBackManager>();
 
-    bool archiveBuilt = false;
-#ifdef LUMO_MAP_ARCHIVE
-    if (World::hasPrefab("Prefabs/Horse/HorseArchive")) {
-        if (GameObject* a = w.instantiate("Prefabs/Horse/HorseArchive")) {
-            mgr->horseArchiveContainer = a;
-            if (auto* archive = a->getComponentInChildren<HorseArchive>(true)) {
-                back->horseArchive.open = [archive] { return archive->open; };
-                back->horseArchive.openClose = [archive] { archive->openClose(); };
-            }
-            archiveBuilt = true;
+    if (GameObject* a = w.instantiate("Prefabs/Horse/HorseArchive")) {
+        mgr->horseArchiveContainer = a;
+        if (auto* archive = a->getComponentInChildren<HorseArchive>(true)) {
+            back->horseArchive.open = [archive] { return archive->open; };
+            back->horseArchive.openClose = [archive] { archive->openClose(); };
         }
     }
-#endif
-    if (!archiveBuilt) {
-        stableBtn->standInPanel = MapStableBtn::buildStandInPanel(w, stableBtn, halfWidth);
-        mgr->horseArchiveContainer = stable;
-        back->horseArchive.open = [stableBtn] { return stableBtn->open; };
-        back->horseArchive.openClose = [stableBtn] { stableBtn->openClose(); };
-    }
-#ifdef LUMO_MAP_PARENT_MENU
-    if (World::hasPrefab("Prefabs/General/ParentMenu")) {
-        mgr->parentMenu = w.instantiate("Prefabs/General/ParentMenu");
-        if (auto* m = mgr->parentMenu ? mgr->parentMenu->getComponentInChildren<ParentMenu>(true) : nullptr) {
+    if ((mgr->parentMenu = w.instantiate("Prefabs/General/ParentMenu"))) {
+        if (auto* m = mgr->parentMenu->getComponentInChildren<ParentMenu>(true)) {
             back->parentMenu.parentCheckOpen = [m] { return m->parentCheckShowing(); };
             back->parentMenu.closeParentCheck = [m] { m->closeParentCheck(); };
             back->parentMenu.openBackButtonPage = [m] { m->openMenu(nullptr); };
@@ -672,11 +641,8 @@ void buildMap(World& w) {
             back->parentMenuBackButton = m->backBtn;
         }
     }
-#endif
-    if (World::hasPrefab("Prefabs/General/DefaultButtons")) {
-        if (GameObject* bar = w.instantiate("Prefabs/General/DefaultButtons"))
-            back->audioPlayerControls = bar->getComponent<DefaultButtons>();
-    }
+    if (GameObject* bar = w.instantiate("Prefabs/General/DefaultButtons"))
+        back->audioPlayerControls = bar->getComponent<DefaultButtons>();
 }
 
 }  // namespace

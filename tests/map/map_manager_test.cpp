@@ -14,6 +14,7 @@
 #include "map/map_manager.h"
 #include "map/map_place_btn.h"
 #include "map/map_test_support.h"
+#include "parents/parent_menu.h"
 #include "support/game_harness.h"
 
 using namespace eng;
@@ -313,4 +314,15 @@ TEST(MapManager, InterstitialOnlyAfterTheFirstMapOfTheRunAndTheTour) {
         }
         EXPECT_FALSE(MapManager::FirstMapLoad);
     }
+}
+
+TEST(MapManager, HelpOpensTheParentsHelpPage) {
+    MapManager* m = maptest::openMap({.tutorialState = 12});
+    ASSERT_NE(m->parentMenu, nullptr);
+    auto* menu = m->parentMenu->getComponentInChildren<ParentMenu>(true);
+    ASSERT_NE(menu, nullptr);
+    World::get().findWithTag("SceneManager")->sendMessage("ShowHelp");
+    EXPECT_TRUE(menu->open);
+    EXPECT_EQ(menu->currentPage(), 1) << "the help page, straight away";
+    EXPECT_FALSE(menu->backBtn && menu->backBtn->activeSelf()) << "without a way back to the main page";
 }
