@@ -31,7 +31,6 @@
 #include "parents/parent_menu.h"
 #include "ui/button.h"
 #include "ui/scene_kit.h"
-#include "ui/tab.h"
 
 using namespace eng;
 
