@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/platform_services.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -53,9 +54,11 @@ GameObject* background(World& w, const std::string& spr) {
     GameObject* o = sprite(w, nullptr, "Background", spr, {0, 0, 0}, "BG", -100);
     auto* r = o->getComponent<SpriteRenderer>();
     if (r->sprite()) {
-        // Cover the reference height and any width up to 21:9.
+        // Cover the reference height and any width up to 21:9, or the window's own width
+        // when it is wider still (a 1920 x 800 window showed bare sky at both sides).
         Vec2 s = r->sprite()->size();
-        float k = std::max(15.36f / s.y, 2 * 7.68f * (21.f / 9.f) / s.x);
+        const float aspect = std::max(21.f / 9.f, Screen::aspect());
+        float k = std::max(15.36f / s.y, 2 * 7.68f * aspect / s.x);
         k = std::max(k, 1.f);
         o->transform().setLocalScale({k, k, 1});
     }
