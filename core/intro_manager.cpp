@@ -186,16 +186,16 @@ void buildIntro(World& w) {
     Dialog ad = makeDialog(
         w, "AdInfo", "Liebe Eltern",
         "Dieses Spiel ist kostenlos und zeigt deshalb Werbung.\n"
-        "Die Werbung wird ausdrücklich als Werbung für Kinder angefordert:\n"
+        "Wir fordern sie ausdrücklich als Werbung für Kinder an:\n"
         "ohne personalisierte Anzeigen und ohne Nutzerprofile.\n"
-        "Werbung erscheint erst, wenn Ihr Kind die Einführung beendet hat.",
+        "Werbung erscheint erst nach der Einführung ins Spiel.",
         "Verstanden", "Beenden");
     ad.confirm->addComponent<AdButtonConfirm>();
     ad.decline->addComponent<AdButtonDeny>();
     mgr->AdInfo = ad.root;
 
     Dialog err = makeDialog(w, "LoadErrorInfo", "Oh nein!",
-                            "Der gespeicherte Spielstand konnte leider nicht gelesen werden.\n"
+                            "Dein Spielstand konnte leider nicht geladen werden.\n"
                             "Möchtest du ein neues Spiel beginnen?\n"
                             "Du bekommst dafür ein starkes Pferd zum Start.",
                             "Neues Spiel", "Beenden");
