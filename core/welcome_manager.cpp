@@ -1,5 +1,7 @@
 #include "core/welcome_manager.h"
 
+#include <algorithm>
+
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/animator.h"
@@ -10,6 +12,7 @@
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
 #include "ui/scene_kit.h"
+#include "ui/tab.h"
 
 using namespace eng;
 
@@ -91,7 +94,10 @@ void buildWelcome(World& w) {
     hello->outlineColor = Color::rgb8(160, 60, 100);
     hello->outlineWidth = 0.1f;
     GameObject* badgeObj = w.instantiate("Prefabs/UI/ExplainBadge");
-    badgeObj->transform().setLocalPosition({-8.5f, -3.0f, 0});
+    // Big hosts at the left; on a narrow (4:3) window they move in so the round frame is
+    // not cut by the screen edge, and the caption beside them still fits.
+    const float badgeX = std::max(-8.5f, -currentHalfWidth() + 2.6f);
+    badgeObj->transform().setLocalPosition({badgeX, -3.0f, 0});
     badgeObj->transform().setLocalScale({1.5f, 1.5f, 1});
     GameObject* tutObj = w.create("WelcomeTutorial");
     tutObj->setTag("Tutorial");
