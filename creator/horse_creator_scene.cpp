@@ -266,6 +266,15 @@ void buildHorseCreator(World& w) {
     help->setName("HelpBadge");
     help->transform().setLocalPosition({-11.7f, 3.6f, 0});
     keepToEdge(help, -1);
+    // The caption opens to the right of the badge. On a narrow window the badge keeps to
+    // the left edge but the horse stays put, so the caption wraps narrower and ends before
+    // the horse's head instead of covering it.
+    if (auto* b = help->getComponent<ExplainBadge>(); b && b->captionText && b->captionText->maxWidth > 0) {
+        constexpr float kHeadLeft = 2.9f;
+        const float bubbleLeft = help->transform().localPosition().x + 1.5f + 0.3f;
+        const float room = kHeadLeft - bubbleLeft - 2 * 0.5f;
+        b->captionText->maxWidth = std::clamp(room, 7.f, b->captionText->maxWidth);
+    }
     mgr->helpBadge = help;
 
     GameObject* pod = w.instantiate("Prefabs/UI/PinkOfDeath");
