@@ -17,6 +17,7 @@
 #include "horse/horse.h"
 #include "horse/horse_profile.h"
 #include "ui/scene_kit.h"
+#include "ui/tab.h"
 
 using namespace eng;
 
@@ -112,8 +113,11 @@ void buildHorseGallery(World& w) {
     scenekit::sceneManager(w);
     buildBackground(w);
 
-    const float scale = 0.52f;
-    const float xs[6] = {-11.3f, -6.8f, -2.3f, 2.2f, 6.7f, 11.2f};
+    // Laid out for 16:9; a narrower window shrinks the rows so no horse is cut by its edges.
+    const float fit = std::min(1.f, currentHalfWidth() / kReferenceHalfWidth);
+    const float scale = 0.52f * fit;
+    float xs[6] = {-11.3f, -6.8f, -2.3f, 2.2f, 6.7f, 11.2f};
+    for (float& x : xs) x *= fit;
     const float ys[2] = {4.3f, 0.6f};
     int order = 0;
     for (int i = 0; i < 12; ++i) {
