@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
@@ -65,15 +66,18 @@ void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool
     }
     if (talking) stopAllRoutines();
 
-    for (GameObject* p : {yolaBadge, ilvyBadge, yolaIlvyBadge})
+    for (GameObject* p : {yolaBadge, ilvyBadge, yolaIlvyBadge, neutralBadge})
         if (p) p->setActive(false);
-    // An invisible talk is a voice-over: not even the round frame shows.
+    // An invisible talk is a voice-over: not even the round frame shows, and the badge
+    // does not catch the touches meant for the screen below it.
     if (auto* frame = getComponent<SpriteRenderer>()) frame->setEnabled(!invisible);
+    if (auto* hit = getComponent<BoxCollider2D>()) hit->setEnabled(!invisible);
     if (invisible) {
         if (talkIcon) talkIcon->setActive(false);
     } else {
         std::string key = speakerKeyOf(soundFile);
         GameObject* portrait = key == "i" ? ilvyBadge : key == "y" ? yolaBadge : key == "yi" ? yolaIlvyBadge : nullptr;
+        if (!portrait) portrait = neutralBadge;
         if (portrait) portrait->setActive(true);
         if (talkIcon) talkIcon->setActive(true);
     }
@@ -203,6 +207,8 @@ GameObject* buildExplainBadge(World& w, GameObject* parent) {
     badge->yolaBadge = scenekit::sprite(w, root, "Yola", "Sprites/Hosts/host_y", {}, "UI", 59);
     badge->ilvyBadge = scenekit::sprite(w, root, "Ilvy", "Sprites/Hosts/host_i", {}, "UI", 59);
     badge->yolaIlvyBadge = scenekit::sprite(w, root, "YolaIlvy", "Sprites/Hosts/host_yi", {}, "UI", 59);
+    badge->neutralBadge = scenekit::sprite(w, root, "NoHost", "Sprites/Hosts/host_none", {}, "UI", 59);
+    badge->neutralBadge->setActive(false);
     GameObject* icon = scenekit::sprite(w, root, "TalkIcon", "Sprites/UI/speech_nottalk", {1.05f, -0.95f, 0}, "UI", 61);
     auto ctrl = std::make_shared<AnimatorController>();
     auto talkClip = std::make_shared<AnimClip>();

@@ -28,6 +28,8 @@ public:
     eng::GameObject* ilvyBadge = nullptr;
     eng::GameObject* yolaIlvyBadge = nullptr;
     eng::GameObject* talkIcon = nullptr;
+    // Shown instead of a host for lines that name none (prefix-form clips).
+    eng::GameObject* neutralBadge = nullptr;
     eng::GameObject* caption = nullptr;       // the speech bubble (child "Caption")
     eng::TextRenderer* captionText = nullptr;
     eng::SpriteRenderer* captionBubble = nullptr;

@@ -94,6 +94,7 @@ TEST(ExplainBadge, PortraitFollowsTheLastPieceOfTheClipName) {
         s.a->talk(c.clip, nullptr, false);
         GameObject* ps[] = {s.a->yolaBadge, s.a->ilvyBadge, s.a->yolaIlvyBadge};
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ps[i]->activeSelf(), i == c.portrait) << c.clip << " portrait " << i;
+        EXPECT_EQ(s.a->neutralBadge->activeSelf(), c.portrait == -1) << "a line of no host shows the horseshoe";
         EXPECT_TRUE(s.a->talkIcon->activeSelf());
         s.a->talk(c.clip, nullptr, true);
         EXPECT_FALSE(s.a->talkIcon->activeSelf()) << "invisible talks show no icon";
