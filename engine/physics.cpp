@@ -978,9 +978,11 @@ struct Physics::Impl : b2ContactListener {
         call(h, p.second, p.first, checkAlive);
     }
 
+    using Key = std::pair<uint64_t, size_t>;
     static bool byCreation(const ColliderPair& x, const ColliderPair& y) {
-        auto kx = std::minmax(creationKey(x.first), creationKey(x.second));
-        auto ky = std::minmax(creationKey(y.first), creationKey(y.second));
+        // Held by value: std::minmax of temporaries hands back references to them.
+        std::pair<Key, Key> kx = std::minmax(creationKey(x.first), creationKey(x.second));
+        std::pair<Key, Key> ky = std::minmax(creationKey(y.first), creationKey(y.second));
         return kx < ky;
     }
 
