@@ -150,10 +150,10 @@ Dialog makeDialog(World& w, const std::string& name, const std::string& title, c
     const bool two = !no.empty();
     if (!yes.empty())
         d.confirm = scenekit::labelButton(w, d.root, "Confirm", "Sprites/UI/btn_dialog_green", yes,
-                                          {two ? 3.8f : 0.f, -3.4f, 0}, "UI", 6, 0.75f);
+                                          {two ? 3.8f : 0.f, -3.4f, 0}, "UI", 6, 0.68f);
     if (two)
         d.decline = scenekit::labelButton(w, d.root, "Decline", "Sprites/UI/btn_dialog_red", no, {-3.8f, -3.4f, 0},
-                                          "UI", 6, 0.75f);
+                                          "UI", 6, 0.68f);
     d.root->setActive(false);
     return d;
 }
