@@ -1051,14 +1051,15 @@ void Physics::remove(Collider2D* c) {
     if (!c || !impl_->live.count(c)) return;
     Impl& im = *impl_;
     Impl::destroyFixtures(c);
-    if (c->ownBody_ && world_) world_->DestroyBody(c->ownBody_);
-    c->ownBody_ = nullptr;
+    // The body the fixtures were on is looked at before the collider's own body goes.
     if (auto it = im.cols.find(c); it != im.cols.end()) {
         b2Body* b = it->second.body;
         if (b && b->GetType() == b2_dynamicBody)
             if (auto* rb = reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer)) im.massDirty.insert(rb);
         im.cols.erase(it);
     }
+    if (c->ownBody_ && world_) world_->DestroyBody(c->ownBody_);
+    c->ownBody_ = nullptr;
     im.live.erase(c);
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
     auto involves = [c](const ColliderPair& k) { return k.first == c || k.second == c; };
