@@ -1093,10 +1093,11 @@ void Physics::removeBody(Rigidbody2D* b) {
     im.massDirty.erase(b);
     if (!b->body_) return;
     // The body's fixtures go with it; their colliders are built again on the next step.
-    for (b2Fixture* f = b->body_->GetFixtureList(); f; f = f->GetNext())
-        if (Collider2D* c = colliderOf(f)) {
+    // Every collider built on it forgets it, also one whose shape gave no fixture.
+    for (auto& [c, rec] : im.cols)
+        if (rec.body == b->body_) {
             c->fixtures_.clear();
-            if (auto ci = im.cols.find(c); ci != im.cols.end()) ci->second.body = nullptr;
+            rec.body = nullptr;
         }
     world_->DestroyBody(b->body_);
     b->body_ = nullptr;
