@@ -98,6 +98,19 @@ TEST(SceneFlow, DecliningTheDamagedSaveQuits) {
     EXPECT_TRUE(PlatformServices::quitRequested());
 }
 
+TEST(SceneFlow, WithVoicesOffAfterTheTourTheIntroGoesStraightToTheMap) {
+    std::string dir = harness::reset();
+    LumoSaveData data;
+    data.tutorialState = 11;
+    data.speechActive = false;
+    std::string error;
+    ASSERT_TRUE(WriteSaveFile(dir + "/saveData/save.dat", data, error)) << error;
+    harness::loadScene("Intro", false);
+    // No clip: 0.3 s, then the loading scene, then the map.
+    ASSERT_TRUE(runUntilScene("LoadingScreen", 0.5f));
+    ASSERT_TRUE(runUntilScene("Map", 0.5f));
+}
+
 TEST(SceneFlow, TheLoadingSceneOpensTheSceneNamedAtItsStart) {
     harness::reset();
     harness::loadScene("Map");
