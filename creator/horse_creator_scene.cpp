@@ -139,7 +139,6 @@ struct NameDialog {
 NameDialog makeNameDialog(World& w) {
     NameDialog d{};
     d.root = w.create("HorseNameDialog");
-    d.root->transform().setLocalPosition({0.4f, 2.45f, 0});
     GameObject* panel = scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l", {}, "UI", 20);
     if (auto* r = panel->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
@@ -201,11 +200,37 @@ NameDialog makeNameDialog(World& w) {
     key(w, d.root, "Key_Space", "Sprites/UI/key_wide", {0, -3.6f, 0}, input, HorseNameKey::Kind::Space, "",
         {8.0f, 1.4f});
 
-    // Yola or Ilvy praise the horse and ask for its name from the lower left corner.
+    // The default buttons (top left) and back (top right) are drawn above the dialog and
+    // stay usable, so the panel must not lie under them: it sits between the two bars when
+    // the window is wide enough, else it shrinks to fit below them.
+    const float hw = currentHalfWidth();
+    constexpr float kPanelW = 18.6f, kPanelH = 10.3f, kGap = 0.25f;
+    constexpr float kDefaultBarRight = 6.45f;  // right end of home, audiobook, help from the left edge
+    constexpr float kBackLeft = 2.155f;        // left end of back from the right edge
+    constexpr float kBarBottom = 5.5f;         // lower end of both bars
+    constexpr float kLowest = -3.4f;           // the panel's lowest edge, above the host badge
+    const float gapLeft = -hw + kDefaultBarRight + kGap, gapRight = hw - kBackLeft - kGap;
+    const float betweenBars = (gapRight - gapLeft) / kPanelW;
+    const float belowBars = (kBarBottom - kGap - kLowest) / kPanelH;
+    float k = 1.f;
+    Vec3 at{0.4f, 2.45f, 0};
+    if (betweenBars >= belowBars) {
+        k = std::min(1.f, betweenBars);
+        at.x = (gapLeft + gapRight) / 2;
+    } else {
+        k = std::min(belowBars, (2 * hw - 2 * kGap) / kPanelW);
+        at = {0, (kBarBottom - kGap + kLowest) / 2, 0};
+    }
+    d.root->transform().setLocalPosition(at);
+    d.root->transform().setLocalScale({k, k, 1});
+
+    // Yola or Ilvy praise the horse and ask for its name from the lower left corner, at
+    // full size wherever the panel went.
     d.badge = w.instantiate("Prefabs/UI/ExplainBadge", d.root);
     d.badge->setName("HorseNameBadge");
-    d.badge->transform().setLocalPosition({-10.9f, -7.0f, 0});
-    keepToEdge(d.badge, -1);
+    const Vec3 badgeAt{-10.5f - (hw - kReferenceHalfWidth), -4.55f, 0};  // keeps to the left edge
+    d.badge->transform().setLocalPosition({(badgeAt.x - at.x) / k, (badgeAt.y - at.y) / k, 0});
+    d.badge->transform().setLocalScale({1 / k, 1 / k, 1});
     d.root->setActive(false);
     return d;
 }

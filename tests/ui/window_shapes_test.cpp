@@ -111,3 +111,42 @@ TEST_F(WindowShapes, TheCreatorsCaptionLeavesTheHorsesHeadFree) {
             EXPECT_GE(bubble.min().x, -halfWidth()) << name(s);
         }
 }
+
+TEST_F(WindowShapes, TheNameDialogLeavesTheButtonsAboveItFreeAndItsHostOnScreen) {
+    for (const Shape& s : kShapes) {
+        harness::reset();
+        Screen::setSize(s.w, s.h);
+        World& w = World::get();
+        w.create("LumoControl")->addComponent<LumoControl>();
+        LumoControl::control->saveData->tutorialState = 12;
+        LumoControl::control->previousScene = "Map";
+        harness::loadScene("HorseCreator");
+        harness::frames(2);
+        w.findWithTag("SceneManager")->getComponent<HorseCreatorManager>()->openHorseNameDialog();
+        harness::seconds(1.f);
+        const Bounds panel = rendererBounds(w.find("HorseNameDialog/Panel"));
+        const float hw = halfWidth();
+        EXPECT_GE(panel.min().x, -hw) << name(s);
+        EXPECT_LE(panel.max().x, hw) << name(s);
+        EXPECT_LE(panel.max().y, 7.68f) << name(s);
+        // Drawn above the dialog and still usable while it is open.
+        int buttons = 0;
+        for (const char* b : {"HomeBtn", "AudiobookBtn", "HelpBtn", "BackBtn"}) {
+            GameObject* o = w.find(b);
+            if (!o || !o->activeInHierarchy()) continue;
+            ++buttons;
+            const Bounds r = rendererBounds(o);
+            const bool overlaps = r.max().x > panel.min().x && r.min().x < panel.max().x && r.max().y > panel.min().y &&
+                                  r.min().y < panel.max().y;
+            EXPECT_FALSE(overlaps) << b << " lies on the name dialog at " << name(s);
+        }
+        EXPECT_EQ(buttons, 4) << name(s);
+        ExplainBadge* badge = talkingBadge();
+        ASSERT_NE(badge, nullptr) << name(s);
+        const Bounds frame = rendererBounds(badge->gameObject());
+        EXPECT_GE(frame.min().x, -hw) << name(s);
+        EXPECT_GE(frame.min().y, -7.68f) << name(s);
+        EXPECT_NEAR(badge->transform().lossyScale().x, 1.f, 1e-3f)
+            << "the name dialog's host keeps its size however the panel fits, at " << name(s);
+    }
+}
