@@ -138,10 +138,13 @@ Dialog makeDialog(World& w, const std::string& name, const std::string& title, c
     auto* vr = veil->getComponent<SpriteRenderer>();
     vr->setColor(Color::rgb8(255, 170, 210, 170));
     veil->transform().setLocalScale({80, 40, 1});
-    GameObject* panel = scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l", {0, 0.2f, 0}, "UI", 1);
+    // Without buttons the panel ends below the text instead of leaving an empty half.
+    const bool buttons = !yes.empty() || !no.empty();
+    GameObject* panel = scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l",
+                                         {0, buttons ? 0.2f : 1.9f, 0}, "UI", 1);
     auto* pr = panel->getComponent<SpriteRenderer>();
     pr->drawMode = SpriteRenderer::DrawMode::Sliced;
-    pr->size = {19.f, 11.f};
+    pr->size = {19.f, buttons ? 11.f : 7.6f};
     auto* t = scenekit::text(w, d.root, "Title", title, {0, 4.1f, 0}, 1.0f, "UI", 5)->getComponent<TextRenderer>();
     t->color = Color::rgb8(200, 70, 120);
     auto* b = scenekit::text(w, d.root, "Body", body, {0, 1.0f, 0}, 0.62f, "UI", 5)->getComponent<TextRenderer>();
@@ -205,8 +208,8 @@ void buildIntro(World& w) {
 
     Dialog obb = makeDialog(w, "OBBInfo", "Spielinhalte fehlen",
                             "Die Bilder und Stimmen des Spiels wurden nicht gefunden.\n"
-                            "Bitte baue sie neu: im Ordner des Spiels\n"
-                            "\"make play\" ausführen.",
+                            "Bitte erzeugen Sie sie neu: im Ordner des Spiels\n"
+                            "„make play“ ausführen.",
                             "", "");
     mgr->OBBInfo = obb.root;
 }
