@@ -188,12 +188,14 @@ GameObject* buildHorseArchive(World& w, GameObject* parent) {
     list->addComponent<MenuContainer>()->vertical = true;
     archive->scrollArea = list;
 
+    // The two tabs beside the board sit with the screen's other buttons, so the parents'
+    // menu and its check dim them like everything else; the board itself stays above.
     GameObject* btn = scenekit::button(w, panel, "HorseArchiveBtn", "Sprites/UI/btn_horse_archive",
-                                       {kTabX, kArchiveBtnY, 0}, kLayer, 10);
+                                       {kTabX, kArchiveBtnY, 0}, "UI", 10);
     btn->addComponent<HorseArchiveBtn>();
 
     GameObject* imp = scenekit::button(w, panel, "HorseImportBtn", "Sprites/UI/btn_import", {kTabX, kImportBtnY, 0},
-                                       kLayer, 10);
+                                       "UI", 10);
     imp->addComponent<HorseImportButton>();
     imp->setActive(false);
 

@@ -282,7 +282,8 @@ TEST_F(HorseArchiveTest, SlidesInAndOutWithOverlayMessagesAndBigCard) {
 }
 
 // Everything of the open archive is drawn on its own layer above the screen's buttons, its
-// dialogs above the board; the board and the big card fit the screen.
+// dialogs above the board; the board and the big card fit the screen. Only the two tabs
+// beside the board stay with the screen's buttons, so the parents' menu dims them too.
 TEST_F(HorseArchiveTest, FiveHorsesOpenAndBothDialogsSitAboveTheScreen) {
     openFixture("five-horses.dat");
     ASSERT_EQ(save().horses.size(), 5u);
@@ -292,8 +293,9 @@ TEST_F(HorseArchiveTest, FiveHorsesOpenAndBothDialogsSitAboveTheScreen) {
     EXPECT_GT(above, SortingLayers::index("UI"));
     int drawn = 0;
     walk(World::get().find("HorseArchiveContainer"), [&](GameObject* o) {
+        const bool tab = o->name() == "HorseArchiveBtn" || o->name() == "HorseImportBtn";
         for (auto* r : o->getComponents<Renderer>()) {
-            EXPECT_EQ(r->sortingLayer(), HorseArchive::kLayer) << o->path();
+            EXPECT_EQ(r->sortingLayer(), tab ? std::string("UI") : std::string(HorseArchive::kLayer)) << o->path();
             ++drawn;
         }
     });
