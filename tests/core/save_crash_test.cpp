@@ -66,11 +66,17 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
     }
     const auto perSaveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 4;
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::max<int64_t>(300, 2 * perSaveUs)));
+    // The kill comes within a window of about two saves. A kill that found neither a
+    // finished save nor a write under way came too early: the window then grows, so the
+    // test adapts to a slow or busy machine instead of measuring nothing.
+    double windowUs = static_cast<double>(std::max<int64_t>(300, 2 * perSaveUs));
     constexpr int kKills = 220;
+    constexpr int kMaxKills = 2000;
     int seenSmall = 0, seenLarge = 0, cutMidWrite = 0, killsAfterASave = 0;
-    for (int i = 0; i < kKills; ++i) {
+    int i = 0;
+    for (; i < kKills || ((cutMidWrite <= kKills / 10 || killsAfterASave <= kKills / 10) && i < kMaxKills); ++i) {
         saves->store(0);
+        fs::remove(path + ".tmp");  // what the last killed child left is not this child's write
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -83,13 +89,17 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
                 saves->fetch_add(1);
             }
         }
+        std::uniform_int_distribution<int> delayUs(0, static_cast<int>(windowUs));
         ::usleep(static_cast<useconds_t>(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was killed, not ended";
-        if (saves->load() > 0) ++killsAfterASave;
-        if (fs::exists(path + ".tmp")) ++cutMidWrite;
+        const bool afterASave = saves->load() > 0;
+        const bool midWrite = fs::exists(path + ".tmp");
+        if (afterASave) ++killsAfterASave;
+        if (midWrite) ++cutMidWrite;
+        if (!afterASave && !midWrite) windowUs = std::min(windowUs * 1.25, 2e6);
 
         const SaveFileReadResult r = ReadSaveFile(path);
         ASSERT_EQ(r.status, SaveFileReadResult::Status::Loaded) << "after kill " << i << ": " << r.error;
