@@ -169,8 +169,19 @@ void ExplainBadge::tellAudiobook(const char* message, bool onlyActive) {
     if (GameObject* p = world().findWithTag("AudiobookPlayer")) p->sendMessage(message, {}, false);
 }
 
+void ExplainBadge::setCaptionsSuppressed(bool suppressed) {
+    captionsSuppressed_ = suppressed;
+    for (GameObject* o : World::get().findAllWithTag("ExplainBadge"))
+        for (auto* b : o->getComponents<ExplainBadge>()) {
+            if (suppressed)
+                b->hideCaption();
+            else if (b->talking && !b->invisible_)
+                b->showCaption(VoiceLines::text(b->currentSoundFile));
+        }
+}
+
 void ExplainBadge::showCaption(const std::string& text) {
-    if (!caption || !captionText || text.empty()) return;
+    if (!caption || !captionText || text.empty() || captionsSuppressed_) return;
     captionText->setText(text);
     // The bubble opens towards the middle of the screen.
     const bool onRight = transform().position().x > 0;

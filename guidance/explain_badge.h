@@ -47,6 +47,11 @@ public:
     void forceQuit(bool dontTellAudioBook, bool kill);
 
     eng::GameObject* badgeDelegate() const { return badgeDelegate_; }
+
+    // While the audiobook panel is open its title must stay readable: captions then stay
+    // hidden, and a still-talking host's caption shows again when the panel closes.
+    static void setCaptionsSuppressed(bool suppressed);
+    static bool captionsSuppressed() { return captionsSuppressed_; }
     bool invisible() const { return invisible_; }
 
     // The portrait key of a clip name: the last "_" piece when it is "y", "i" or "yi", else "".
@@ -69,4 +74,5 @@ private:
 
     eng::GameObject* badgeDelegate_ = nullptr;
     bool invisible_ = false;
+    static inline bool captionsSuppressed_ = false;
 };

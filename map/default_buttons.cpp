@@ -101,6 +101,8 @@ void DefaultButtons::setAudiobookBtnSprite(const char* path) {
 
 void DefaultButtons::openAudiobookPlayer() {
     playerOpen = true;
+    // The open panel and a host's caption would share the middle of the screen.
+    ExplainBadge::setCaptionsSuppressed(true);
     setAudiobookBtnSprite(kCloseSprite);
     if (audiobookPlayer)
         if (auto* a = audiobookPlayer->getComponent<Animator>()) a->play("OpenAudiobookPlayer");
@@ -109,9 +111,15 @@ void DefaultButtons::openAudiobookPlayer() {
 void DefaultButtons::closeAudiobookPlayer() {
     if (!playerOpen) return;
     playerOpen = false;
+    ExplainBadge::setCaptionsSuppressed(false);
     setAudiobookBtnSprite(kOpenSprite);
     if (audiobookPlayer)
         if (auto* a = audiobookPlayer->getComponent<Animator>()) a->play("CloseAudiobookPlayer");
+}
+
+void DefaultButtons::onDisable() {
+    // A screen that goes away with its panel open must not keep the captions hidden.
+    if (playerOpen) ExplainBadge::setCaptionsSuppressed(false);
 }
 
 void DefaultButtons::openCloseAudiobookPlayer() {

@@ -31,6 +31,7 @@ public:
     static DefaultButtons* find();
 
     void awake() override;
+    void onDisable() override;
     void start() override;
 
 private:

@@ -172,3 +172,21 @@ TEST(ExplainBadge, MissingClipEndsTheTalkWithTheMessage) {
     EXPECT_FALSE(s.a->talking);
     restoreContent();
 }
+
+TEST(ExplainBadge, CaptionsWaitWhileTheAudiobookPanelIsOpen) {
+    // The game's own content: a real line with its caption text.
+    harness::reset();
+    World& w = World::get();
+    w.create("LumoControl")->addComponent<LumoControl>();
+    scenekit::camera(w);
+    scenekit::sceneManager(w);
+    auto* badge = w.instantiate("Prefabs/UI/ExplainBadge")->getComponent<ExplainBadge>();
+    badge->talk("app_name_nr01_y", nullptr, false);
+    ASSERT_TRUE(badge->caption->activeSelf()) << "a visible talk shows its words";
+    ExplainBadge::setCaptionsSuppressed(true);
+    EXPECT_FALSE(badge->caption->activeSelf()) << "the open panel hides them";
+    badge->talk("app_name_nr02_i", nullptr, false);
+    EXPECT_FALSE(badge->caption->activeSelf()) << "and keeps new ones hidden";
+    ExplainBadge::setCaptionsSuppressed(false);
+    EXPECT_TRUE(badge->caption->activeSelf()) << "closing the panel brings the talking host's words back";
+}
