@@ -156,7 +156,7 @@ TEST_F(HorseArchiveTest, GridPositionsAndListHeight) {
         int horses;
         float height;
     };
-    // Three horses: the spec's example. Fewer fill at least the screen's height.
+    // Three horses: the worked example. Fewer fill at least the screen's height.
     for (Case c : {Case{3, 21.16f}, Case{0, 15.36f}, Case{1, 15.36f}, Case{2, 21.16f}, Case{5, 31.24f}}) {
         SCOPED_TRACE(std::to_string(c.horses) + " horses");
         std::vector<std::string> names;
