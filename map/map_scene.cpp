@@ -72,6 +72,11 @@ constexpr Vec2 kTentSpot{8.0f, 4.5f};
 constexpr Vec2 kCrossCountrySpot{-6.0f, 0.5f};
 constexpr Vec2 kShowJumpingSpot{6.5f, 0.0f};
 
+// The top right corner that the parents' and "?" buttons cover, measured from the view's
+// right and top edges.
+constexpr float kCornerButtonsWidth = 2.4f;
+constexpr float kCornerButtonsHeight = 3.7f;
+
 // Where a finger taps a place: the middle of its touch area.
 Vec2 tapPoint(const MapPlaceInfo* p) { return p ? p->pos + p->colliderOffset : Vec2{}; }
 
@@ -448,7 +453,7 @@ void buildMap(World& w) {
     auto* mapCol = map->addComponent<BoxCollider2D>();
     mapCol->setSize(l.size);
     const Vec2 travel{std::abs(l.size.x / 2 - halfWidth), std::max(0.f, l.size.y / 2 - cam->halfHeight())};
-    const Vec2 start = mapscene::startPosition(state, l, travel);
+    const Vec2 start = mapscene::startPosition(state, l, travel, {halfWidth, cam->halfHeight()});
     map->transform().setLocalPosition({start.x, start.y, 0});
     for (size_t i = 0; i < l.tiles.size(); ++i) {
         const MapSprite& t = l.tiles[i];
@@ -648,12 +653,30 @@ void buildMap(World& w) {
 
 namespace mapscene {
 
-Vec2 startPosition(int state, const MapLayout& l, Vec2 travel) {
+Vec2 startPosition(int state, const MapLayout& l, Vec2 travel, Vec2 halfView) {
     switch (state) {
         case 7: return focusOn(l, "food_station", kFoodSpot, travel);
         case 9: return focusOn(l, "audiobook", kTentSpot, travel);
-        default: return clampTo(l.start, travel);
+        default: break;
     }
+    Vec2 p = clampTo(l.start, travel);
+    // The parents' and "?" buttons stand in the top right corner; nothing tappable may hide
+    // under them, or a child taps the grown-ups' menu instead of the place.
+    const float cornerLeft = halfView.x - kCornerButtonsWidth;
+    const float cornerBottom = halfView.y - kCornerButtonsHeight;
+    std::vector<const MapPlaceInfo*> all;
+    for (auto& place : l.places) all.push_back(&place);
+    all.push_back(&l.horseArchive);
+    for (const MapPlaceInfo* place : all) {
+        const Vec2 c = place->pos + place->colliderOffset + p;
+        const Vec2 half = place->colliderSize * 0.5f;
+        const float right = c.x + half.x;
+        const float top = c.y + half.y;
+        // A place mostly beyond the right edge only peeks in; one below the buttons is clear.
+        if (c.x >= halfView.x || top <= cornerBottom || right <= cornerLeft) continue;
+        p.x -= right - cornerLeft;
+    }
+    return clampTo(p, travel);
 }
 
 }  // namespace mapscene

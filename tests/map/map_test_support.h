@@ -5,6 +5,7 @@
 
 #include "core/lumo_control.h"
 #include "engine/game_object.h"
+#include "engine/platform_services.h"
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
 #include "map/map_manager.h"
@@ -19,6 +20,7 @@ struct MapOptions {
     bool speech = true;
     bool firstStart = false;
     bool firstMapLoad = false;
+    int screenWidth = 1280, screenHeight = 720;  // the window the map opens in
 };
 
 inline MapManager* manager() {
@@ -31,6 +33,7 @@ inline ExplainBadge* badge() { return manager() ? manager()->helpBadge : nullptr
 // A fresh data folder, a controller with the save as asked, then the map, started.
 inline MapManager* openMap(const MapOptions& o) {
     harness::reset();
+    eng::Screen::setSize(o.screenWidth, o.screenHeight);
     eng::World::get().create("LumoControl")->addComponent<LumoControl>();
     LumoControl* c = LumoControl::control;
     c->saveData->tutorialState = o.tutorialState;
