@@ -34,6 +34,8 @@ constexpr float kBoardHeight = 16.3f;
 constexpr float kTabX = HorseArchive::kPanelHalfWidth + 0.95f;
 constexpr float kArchiveBtnY = 3.6f;
 constexpr float kImportBtnY = 1.2f;
+// From the board's edge to the tabs' outer edge.
+constexpr float kTabColumnWidth = 1.9f;
 
 GameObject* sprite(World& w, GameObject* parent, const std::string& name, const std::string& spr, Vec3 pos, int order) {
     return scenekit::sprite(w, parent, name, spr, pos, kLayer, order);
@@ -199,12 +201,13 @@ GameObject* buildHorseArchive(World& w, GameObject* parent) {
     imp->addComponent<HorseImportButton>();
     imp->setActive(false);
 
-    // Where the big card goes: in the middle of the screen's part right of the open board.
-    // At start the archive puts a real card here.
+    // Where the big card goes: in the middle of the screen's part right of the open board
+    // and its tabs, so on a narrow 4:3 screen the card neither covers the import tab nor
+    // takes its taps. At start the archive puts a real card here.
     GameObject* big = w.create("ActiveHorseProfile", panel);
-    const float freeWidth = 2 * halfWidth - kBoardWidth;
-    const float scale = std::min(1.45f, std::max(0.8f, (freeWidth - 0.8f) / 5.9f));
-    big->transform().setLocalPosition({halfWidth, -2.0f, 0});
+    const float freeWidth = 2 * halfWidth - kBoardWidth - kTabColumnWidth;
+    const float scale = std::min(1.45f, std::max(0.7f, (freeWidth - 0.8f) / 5.9f));
+    big->transform().setLocalPosition({halfWidth + kTabColumnWidth / 2, -2.0f, 0});
     big->transform().setLocalScale({scale, scale, 1});
     archive->activeHorseProfile = big;
 

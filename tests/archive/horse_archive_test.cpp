@@ -88,6 +88,7 @@ std::shared_ptr<HorseInfo> horse(int id, const std::string& name, const char* fu
 
 class HorseArchiveTest : public ::testing::Test {
 protected:
+    void TearDown() override { Screen::setSize(1280, 720); }
     // A stage with `names` as the save's horses (ids 0, 1, ...), the horse at `active` chosen.
     void open(const std::vector<std::string>& names, int active = 0, bool speech = true) {
         harness::reset();
@@ -111,6 +112,7 @@ protected:
         build();
     }
     void build() {
+        Screen::setSize(windowWidth, windowHeight);
         harness::loadScene("ArchiveTestStage");
         harness::frames(2);
         archive = World::get().findWithTag("HorseArchive")->getComponent<HorseArchive>();
@@ -132,6 +134,7 @@ protected:
             if (c->getComponent<HorseNewBtn>()) return c;
         return nullptr;
     }
+    int windowWidth = 1280, windowHeight = 720;  // the window the stage opens in
     HorseProfile* bigCard() const { return archive->activeHorseProfile->getComponent<HorseProfile>(); }
     ManagerProbe* manager() const { return World::get().findWithTag("SceneManager")->getComponent<ManagerProbe>(); }
     // Opens the board with its own button and waits until it is in and its buttons are armed.
@@ -335,6 +338,28 @@ TEST_F(HorseArchiveTest, FiveHorsesOpenAndBothDialogsSitAboveTheScreen) {
     tapObject(archive->importHorseDialog->findDeep("ImportDialogCloseBtn"));
     harness::seconds(0.5f);
     shot("archive_after_import");
+}
+
+// On a 4:3 tablet the board leaves little room; the big card must still leave the import
+// tab free, or a tap meant for the import opens the horse box instead.
+TEST_F(HorseArchiveTest, TheBigCardLeavesTheImportTabFreeOnEveryWindowShape) {
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{1024, 768}, {1280, 720}, {1920, 800}}) {
+        windowWidth = w;
+        windowHeight = h;
+        openFixture("five-horses.dat");
+        openBoard();
+        harness::frames(2);
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        GameObject* tab = World::get().find("HorseImportBtn");
+        ASSERT_TRUE(tab);
+        const Bounds t = tab->getComponent<SpriteRenderer>()->bounds();
+        const Bounds big = archive->activeHorseProfile->findDeep("Frame")->getComponent<SpriteRenderer>()->bounds();
+        EXPECT_GT(big.min().x, t.max().x) << shape;
+        EXPECT_LT(big.max().x, Camera::main()->halfWidth()) << shape;
+        tapObject(tab);
+        harness::seconds(1.0f);
+        EXPECT_TRUE(archive->importHorseDialog->activeInHierarchy()) << shape;
+    }
 }
 
 TEST_F(HorseArchiveTest, AlwaysShownProfileStaysWhenClosed) {
