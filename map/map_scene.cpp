@@ -664,9 +664,10 @@ Vec2 startPosition(int state, const MapLayout& l, Vec2 travel, Vec2 halfView) {
     // under them, or a child taps the grown-ups' menu instead of the place.
     const float cornerLeft = halfView.x - kCornerButtonsWidth;
     const float cornerBottom = halfView.y - kCornerButtonsHeight;
-    std::vector<const MapPlaceInfo*> all;
-    for (auto& place : l.places) all.push_back(&place);
-    all.push_back(&l.horseArchive);
+    // Only the places that stand on the map at this tour state count; the stable always does.
+    std::vector<const MapPlaceInfo*> all{&l.horseArchive};
+    for (auto& place : l.places)
+        if (state >= minProgressFor(place.key)) all.push_back(&place);
     for (const MapPlaceInfo* place : all) {
         const Vec2 c = place->pos + place->colliderOffset + p;
         const Vec2 half = place->colliderSize * 0.5f;
