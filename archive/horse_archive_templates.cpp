@@ -138,7 +138,7 @@ Dialog importDialog(World& w, GameObject* parent) {
          {0, 2.45f, 0}, 0.5f, kDialog + 5, 13.5f);
     sprite(w, d.panel, "Picture", "Sprites/UI/dialog_pic_import", {0, 0.2f, 0}, kDialog + 3);
     GameObject* result = text(w, d.panel, "Result", "", {0, -1.72f, 0}, 0.5f, kDialog + 5, 14);
-    GameObject* fetch = wordButton(w, d.panel, "ImportBtn", "Sprites/UI/btn_dialog_yellow", "Pferd holen", {0, -3.15f, 0}, 6.4f);
+    GameObject* fetch = wordButton(w, d.panel, "ImportBtn", "Sprites/UI/btn_dialog_green", "Pferd holen", {0, -3.15f, 0}, 6.4f);
     auto* imp = fetch->addComponent<ImportButton>();
     imp->dialog = d.root;
     imp->badge = d.badge;
