@@ -32,37 +32,10 @@ struct Content {
 };
 
 // Makes the folder and points the resources at it; the destructor points them back.
-class ContentScope {
+class ContentScope : public testcontent::Scope {
 public:
-    explicit ContentScope(const Content& c) {
-        harness::initApp();  // it sets the content folder when it first opens
-        dir_ = harness::tempDir("audiobook-content");
-        const fs::path real = LUMO_CONTENT_DIR;
-        for (const char* sub : {"Sprites", "Fonts", "Audio/SFX"}) {
-            fs::create_directories(fs::path(dir_ / fs::path(sub)).parent_path());
-            if (fs::exists(real / sub)) fs::create_directory_symlink(real / sub, dir_ / sub);
-        }
-        fs::create_directories(dir_ / "Data");
-        if (fs::exists(real / "Data"))
-            for (auto& e : fs::directory_iterator(real / "Data"))
-                if (e.path().filename() != "links.json") fs::create_symlink(e.path(), dir_ / "Data" / e.path().filename());
-        for (size_t i = 0; i < c.chapterLengths.size(); ++i)
-            testcontent::writeWav((dir_ / ("Audio/Audiobook/chapter_" + std::to_string(i) + ".wav")).string(),
-                                  c.chapterLengths[i]);
-        for (auto& [name, len] : c.speech) testcontent::writeWav((dir_ / ("Audio/Speech/" + name + ".wav")).string(), len);
-        if (!c.linksJson.empty()) std::ofstream(dir_ / "Data/links.json") << c.linksJson;
-        eng::Resources::get().clear();
-        eng::Resources::get().setContentDir(dir_.string());
-    }
-    ~ContentScope() {
-        eng::Resources::get().clear();
-        eng::Resources::get().setContentDir(LUMO_CONTENT_DIR);
-    }
-    ContentScope(const ContentScope&) = delete;
-    ContentScope& operator=(const ContentScope&) = delete;
-
-private:
-    fs::path dir_;
+    explicit ContentScope(const Content& c)
+        : testcontent::Scope({"audiobook-content", c.speech, c.chapterLengths, c.linksJson, /*realData=*/true}) {}
 };
 
 // A fresh controller (it survives scene changes) with the tour at `tutorialState`, the

@@ -26,28 +26,10 @@ namespace fs = std::filesystem;
 
 // A content folder: the real sprites, fonts and sounds, `links` as Data/links.json (none
 // when empty) and silent voice clips of the given lengths.
-class ContentScope {
+class ContentScope : public testcontent::Scope {
 public:
-    explicit ContentScope(const std::string& links = "", std::vector<std::pair<std::string, float>> speech = {}) {
-        harness::initApp();  // the app sets its own content folder when it first opens
-        const fs::path dir = harness::tempDir("parents-content");
-        const fs::path real = LUMO_CONTENT_DIR;
-        for (const char* sub : {"Sprites", "Fonts", "Audio/SFX"}) {
-            fs::create_directories((dir / sub).parent_path());
-            if (fs::exists(real / sub)) fs::create_directory_symlink(real / sub, dir / sub);
-        }
-        fs::create_directories(dir / "Data");
-        if (!links.empty()) std::ofstream(dir / "Data/links.json") << links;
-        for (auto& [clip, len] : speech) testcontent::writeWav((dir / ("Audio/Speech/" + clip + ".wav")).string(), len);
-        eng::Resources::get().clear();
-        eng::Resources::get().setContentDir(dir.string());
-    }
-    ~ContentScope() {
-        eng::Resources::get().clear();
-        eng::Resources::get().setContentDir(LUMO_CONTENT_DIR);
-    }
-    ContentScope(const ContentScope&) = delete;
-    ContentScope& operator=(const ContentScope&) = delete;
+    explicit ContentScope(const std::string& links = "", std::vector<std::pair<std::string, float>> speech = {})
+        : testcontent::Scope({"parents-content", std::move(speech), {}, links, /*realData=*/false}) {}
 };
 
 // Records the answers of a reading check.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/resources.h"
 #include "support/game_harness.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,32 @@ std::string makeContentDir(const std::string& name, const std::initializer_list<
     std::string dir = harness::tempDir(name);
     for (auto& [path, len] : clips) writeWav(dir + "/" + path + ".wav", len);
     return dir;
+}
+
+Scope::Scope(const ScopeSpec& spec) {
+    harness::initApp();  // the app sets its own content folder when it first opens
+    const fs::path dir = harness::tempDir(spec.name);
+    const fs::path real = LUMO_CONTENT_DIR;
+    for (const char* sub : {"Sprites", "Fonts", "Audio/SFX"}) {
+        fs::create_directories((dir / sub).parent_path());
+        if (fs::exists(real / sub)) fs::create_directory_symlink(real / sub, dir / sub);
+    }
+    fs::create_directories(dir / "Data");
+    if (spec.realData && fs::exists(real / "Data"))
+        for (auto& e : fs::directory_iterator(real / "Data"))
+            if (e.path().filename() != "links.json") fs::create_symlink(e.path(), dir / "Data" / e.path().filename());
+    for (size_t i = 0; i < spec.chapterLengths.size(); ++i)
+        writeWav((dir / ("Audio/Audiobook/chapter_" + std::to_string(i) + ".wav")).string(), spec.chapterLengths[i]);
+    for (auto& [clip, len] : spec.speech) writeWav((dir / ("Audio/Speech/" + clip + ".wav")).string(), len);
+    if (!spec.linksJson.empty()) std::ofstream(dir / "Data/links.json") << spec.linksJson;
+    dir_ = dir.string();
+    eng::Resources::get().clear();
+    eng::Resources::get().setContentDir(dir_);
+}
+
+Scope::~Scope() {
+    eng::Resources::get().clear();
+    eng::Resources::get().setContentDir(LUMO_CONTENT_DIR);
 }
 
 }  // namespace testcontent
