@@ -10,6 +10,7 @@ in <out>/.stamps/sfx/). Sounds are made in parallel.
 
 import argparse
 import hashlib
+import glob
 import json
 import multiprocessing
 import os
@@ -64,9 +65,17 @@ def job(args):
 
 
 def load_recipes(path):
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    sounds = data["sounds"]
+    """Reads recipes.json and then every recipes_<screen>.json beside it; a sound named in
+    two files is an error."""
+    sounds = {}
+    paths = [path] + sorted(glob.glob(os.path.join(os.path.dirname(path), "recipes_*.json")))
+    for p in paths:
+        with open(p, encoding="utf-8") as f:
+            data = json.load(f)
+        for name, r in data["sounds"].items():
+            if name in sounds:
+                raise ValueError("sound %r is in two recipe files (again in %s)" % (name, os.path.basename(p)))
+            sounds[name] = r
     for name, r in sounds.items():
         if not name.replace("_", "").isalnum():
             raise ValueError("sound name %r: letters, digits and '_' only" % name)

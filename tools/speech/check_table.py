@@ -20,8 +20,12 @@ def main():
     ap.add_argument("--src", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     ap.add_argument("table", nargs="?")
     args = ap.parse_args()
-    path = args.table or os.path.join(args.src, "assets", "voice", "lines.tsv")
-    rows, errors = table.parse(path)
+    if args.table:
+        path = args.table
+        rows, errors = table.parse(path)
+    else:
+        path = os.path.join(args.src, "assets", "voice")
+        rows, errors = table.parse_all(args.src)
     try:
         voices.load_lexicon(os.path.join(args.src, "assets", "voice", "pronunciation.tsv"))
     except ValueError as e:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Speaks every row of assets/voice/lines.tsv into <out>/Audio/Speech/<clip>.wav and copies the
+"""Speaks every row of assets/voice/lines*.tsv into <out>/Audio/Speech/<clip>.wav and copies the
 table to <out>/Data/voice_lines.tsv for the captions.
 
     python3 tools/speech/generate.py --src <repo> --out <contentdir> [--jobs N] [--force]
@@ -65,8 +65,8 @@ def main():
     t0 = time.time()
     src = os.path.abspath(args.src)
     out = os.path.abspath(args.out)
-    table_path = os.path.join(src, "assets", "voice", "lines.tsv")
-    rows, errors = table.parse(table_path)
+    table_path = os.path.join(src, "assets", "voice")
+    rows, errors = table.parse_all(src)
     if errors:
         for e in errors:
             print("%s: %s" % (table_path, e), file=sys.stderr)
@@ -110,8 +110,7 @@ def main():
     data_dir = os.path.join(out, "Data")
     os.makedirs(data_dir, exist_ok=True)
     captions = os.path.join(data_dir, "voice_lines.tsv")
-    with open(table_path, "rb") as f:
-        blob = f.read()
+    blob = table.joined_text(src)
     if not os.path.exists(captions) or open(captions, "rb").read() != blob:
         with open(captions + ".tmp", "wb") as f:
             f.write(blob)

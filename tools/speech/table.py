@@ -5,6 +5,8 @@ a spoken form that espeak-ng gets instead of the text. Lines starting with '#' a
 lines are comments.
 """
 
+import glob
+import os
 import re
 
 KEYS = ("y", "i", "yi")
@@ -46,7 +48,42 @@ def base_of_clip(clip):
     return clip
 
 
-def parse(path):
+def table_files(src):
+    """The voice table is split by screen: assets/voice/lines.tsv first, then every
+    assets/voice/lines_<screen>.tsv in name order. Together they are one table."""
+    d = os.path.join(src, "assets", "voice")
+    extra = sorted(glob.glob(os.path.join(d, "lines_*.tsv")))
+    return [os.path.join(d, "lines.tsv")] + extra
+
+
+def parse_all(src):
+    """Returns (rows, errors) of the whole table (every file of table_files), checked as one:
+    a clip name or text repeated across two files is an error like one inside a file."""
+    rows, errors = [], []
+    for path in table_files(src):
+        r, e = parse(path, check_rows=False)
+        name = os.path.basename(path)
+        for row in r:
+            row.lineno = "%s:%s" % (name, row.lineno)
+        rows += r
+        errors += ["%s: %s" % (name, x) for x in e]
+    errors += check(rows)
+    return rows, errors
+
+
+def joined_text(src):
+    """The bytes of the whole table, the files one after the other (for the captions)."""
+    parts = []
+    for path in table_files(src):
+        with open(path, "rb") as f:
+            b = f.read()
+        if not b.endswith(b"\n"):
+            b += b"\n"
+        parts.append(b)
+    return b"".join(parts)
+
+
+def parse(path, check_rows=True):
     """Returns (rows, errors). Every problem of the file is reported, not only the first."""
     rows, errors = [], []
     with open(path, encoding="utf-8") as f:
@@ -61,7 +98,8 @@ def parse(path):
         clip, key, text = cols[0], cols[1], cols[2]
         spoken = cols[3] if len(cols) == 4 and cols[3].strip() else None
         rows.append(Row(n, clip, key, text, spoken))
-    errors += check(rows)
+    if check_rows:
+        errors += check(rows)
     return rows, errors
 
 
@@ -70,7 +108,7 @@ def check(rows):
     seen = {}
     texts = {}
     for r in rows:
-        where = "line %d (%s)" % (r.lineno, r.clip)
+        where = "line %s (%s)" % (r.lineno, r.clip)
         if not CLIP_RE.match(r.clip):
             errors.append("%s: clip names are letters, digits and '_' only" % where)
         if r.key not in KEYS:
@@ -86,14 +124,14 @@ def check(rows):
         if r.text != r.text.strip() or "  " in r.text:
             errors.append("%s: stray blanks in the text" % where)
         if r.clip in seen:
-            errors.append("%s: duplicate clip name (first on line %d)" % (where, seen[r.clip]))
+            errors.append("%s: duplicate clip name (first on line %s)" % (where, seen[r.clip]))
         else:
             seen[r.clip] = r.lineno
         # Every line says something of its own: the same words twice are a copy-paste slip,
         # and Yola and Ilvy never share a line.
         t = r.text.strip().lower()
         if t in texts:
-            errors.append("%s: same text as line %d" % (where, texts[t]))
+            errors.append("%s: same text as line %s" % (where, texts[t]))
         else:
             texts[t] = r.lineno
         if r.spoken is not None:

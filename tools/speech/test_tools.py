@@ -67,7 +67,7 @@ class TableTest(unittest.TestCase):
                 self.assertEqual(table.key_of_clip(clip), key)
 
     def test_game_table_is_valid(self):
-        rows, errors = table.parse(os.path.join(REPO, "assets", "voice", "lines.tsv"))
+        rows, errors = table.parse_all(REPO)
         self.assertEqual(errors, [])
         names = {r.clip for r in rows}
         # The welcome greeting and the app-name lines are played before anything else.

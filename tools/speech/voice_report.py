@@ -78,7 +78,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--sample", type=int, default=12, help="clips per speaker whose pitch is measured")
     args = ap.parse_args()
-    rows, errors = table.parse(os.path.join(args.src, "assets", "voice", "lines.tsv"))
+    rows, errors = table.parse_all(args.src)
     if errors:
         print("\n".join(errors))
         return 1
