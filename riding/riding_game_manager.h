@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/save_data.h"
+#include "core/standing_entry.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -170,6 +171,11 @@ public:
     static std::string clockText(float seconds);
     // Sorts fastest first, ties in the given order.
     static void sortResults(std::vector<ResultsEntry>& entries);
+    // The clips the host may say for the player's place index (0 first).
+    static std::vector<std::string> placeClips(int placeIndex);
+    // Adds a stage's points (sorted results) to the standings and sorts them, highest first,
+    // equal scores keeping their order.
+    static void addStagePoints(const std::vector<ResultsEntry>& sorted, std::vector<StandingEntry>& standings);
     // Fixed physics step length (seconds).
     static constexpr float kPhysicsStep = 0.02f;
 
