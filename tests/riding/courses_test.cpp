@@ -1,0 +1,256 @@
+// The nine course files: each one read, its objects built at every difficulty by their
+// registered kinds, on lanes that exist, with a notifier before every obstacle that stops the
+// horse, and with easy, medium and hard visibly different.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/lumo_control.h"
+#include "engine/game_object.h"
+#include "engine/physics.h"
+#include "engine/world.h"
+#include "riding/course.h"
+#include "riding/course_objects/course_objects.h"
+#include "riding/riding_actors.h"
+#include "support/game_harness.h"
+
+using namespace eng;
+
+namespace {
+
+const char* const kCourses[] = {
+    "Yola_Ilvy_Wiese_01",        "Yola_Ilvy_Wiese_02",        "Yola_Ilvy_Wiese_03",
+    "Yola_Ilvy_Wald_01",         "Yola_Ilvy_Wald_02",         "Yola_Ilvy_Wald_03",
+    "Yola_Ilvy_Springreiten_01", "Yola_Ilvy_Springreiten_02", "Yola_Ilvy_Springreiten_03",
+};
+
+Course readCourse(const std::string& name) {
+    const std::string file = std::string(LUMO_SOURCE_DIR) + "/assets/courses/" + name + ".course";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    Course c;
+    std::string error;
+    EXPECT_TRUE(parseCourse(text.str(), name + ".course", c, error)) << error;
+    return c;
+}
+
+const CourseZone* laneOf(const Course& c, int index) {
+    for (const auto& z : c.zones)
+        if (z.levelZIndex == index) return &z;
+    return nullptr;
+}
+
+bool isSlanted(const std::string& kind) { return kind == "fence" || kind == "fence_blue" || kind == "wall" || kind == "oxer"; }
+
+struct Built {
+    std::map<std::string, GameObject*> byLine;  // "line N" -> object
+    std::set<int> activeLines;
+};
+
+// Builds every object line of the course at `difficulty` into a fresh world, as the track
+// builder does (inside one batch, under one track object).
+Built buildObjects(const Course& c, int difficulty) {
+    harness::reset();
+    World& w = World::get();
+    auto* control = w.create("LumoControl")->addComponent<LumoControl>();
+    control->tournamentDifficulty = difficulty;
+    Built out;
+    {
+        World::Batch batch(w);
+        GameObject* track = w.create("Track");
+        CourseBuildContext ctx{&c, track};
+        for (const auto& line : c.objects) {
+            const CourseObjectFactory* f = findCourseObjectKind(line.kind);
+            EXPECT_NE(f, nullptr) << c.name << ":" << line.line << ": kind " << line.kind << " is not registered";
+            if (!f) continue;
+            GameObject* o = (*f)(w, line, ctx);
+            EXPECT_NE(o, nullptr) << c.name << ":" << line.line;
+            if (o) out.byLine["line " + std::to_string(line.line)] = o;
+        }
+    }
+    for (const auto& line : c.objects) {
+        auto it = out.byLine.find("line " + std::to_string(line.line));
+        if (it != out.byLine.end() && it->second->activeInHierarchy()) out.activeLines.insert(line.line);
+    }
+    return out;
+}
+
+class CourseFile : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() { harness::initApp(); }
+};
+
+TEST_P(CourseFile, ReadsWithLoopStartAndLanes) {
+    const Course c = readCourse(GetParam());
+    EXPECT_EQ(c.name, GetParam());
+    EXPECT_LT(c.loopStartX, c.loopEndX);
+    // The horse lines up before the start line, on a lane.
+    EXPECT_LT(c.horseX, c.loopEndX);
+    EXPECT_GT(c.horseX, c.loopStartX);
+    bool onLane = false;
+    for (const auto& z : c.zones) onLane |= z.y1 <= c.horseY && c.horseY <= z.y2;
+    EXPECT_TRUE(onLane) << "the horse starts off every lane";
+    ASSERT_GE(c.zones.size(), 3u) << "several lanes";
+    EXPECT_EQ(c.layers.size(), 5u) << "sky, far, mid, near and ground";
+    // Parallax layers that tile must fit the loop a whole number of times, or the view
+    // jumps when the riders are moved back to the loop's start.
+    const float loop = c.loopEndX - c.loopStartX;
+    for (const auto& l : c.layers)
+        if (l.repeat > 0) {
+            const float n = loop / l.repeat;
+            EXPECT_NEAR(n, std::round(n), 1e-4) << c.name << ": layer " << l.name << " repeat " << l.repeat;
+        }
+}
+
+TEST_P(CourseFile, ObstaclesAndPickUpsLieOnTheirLanes) {
+    const Course c = readCourse(GetParam());
+    int obstacles = 0, pickups = 0;
+    for (const auto& line : c.objects) {
+        const CourseZone* lane = laneOf(c, line.lane);
+        ASSERT_NE(lane, nullptr) << c.name << ":" << line.line << ": lane " << line.lane << " does not exist";
+        const bool placed = line.kind != "startline" && line.kind != "tree" && line.kind != "bush" &&
+                            line.kind != "flowers" && line.kind != "flag" && line.kind != "slope" && line.kind != "separator";
+        if (!placed) continue;
+        if (isSlanted(line.kind)) {
+            // Across every lane: its foot line covers them all.
+            float lo = 1e9f, hi = -1e9f;
+            for (const auto& z : c.zones) lo = std::min(lo, z.y1), hi = std::max(hi, z.y2);
+            EXPECT_LE(line.y - course_objects::kSlantDepth / 2, lo + 1e-4f) << c.name << ":" << line.line;
+            EXPECT_GE(line.y + course_objects::kSlantDepth / 2, hi - 1e-4f) << c.name << ":" << line.line;
+        } else {
+            EXPECT_GE(line.y, lane->y1) << c.name << ":" << line.line << " " << line.kind;
+            EXPECT_LE(line.y, lane->y2) << c.name << ":" << line.line << " " << line.kind;
+        }
+        EXPECT_GT(line.x, c.loopStartX) << c.name << ":" << line.line;
+        EXPECT_LT(line.x, c.loopEndX) << c.name << ":" << line.line;
+        if (line.kind == "pickup") ++pickups;
+        else if (line.kind != "notifier") ++obstacles;
+    }
+    EXPECT_GE(obstacles, 3);
+    EXPECT_GE(pickups, 4);
+}
+
+TEST_P(CourseFile, EveryDifficultyBuildsAndDiffers) {
+    const Course c = readCourse(GetParam());
+    std::set<int> present[3];
+    std::map<int, int> laneOfLine;
+    for (const auto& l : c.objects) laneOfLine[l.line] = l.lane;
+    for (int d = 0; d < 3; ++d) {
+        Built b = buildObjects(c, d);
+        present[d] = b.activeLines;
+        // Both kinds of pick-up, and at least one obstacle that must be jumped.
+        bool bonus = false, invincible = false, major = false;
+        for (int line : b.activeLines) {
+            GameObject* o = b.byLine["line " + std::to_string(line)];
+            if (auto* p = o->getComponent<PickUp>()) (p->type == PickUpType::Bonus ? bonus : invincible) = true;
+            if (o->getComponent<MajorObstacle>()) {
+                major = true;
+                EXPECT_NE(o->getComponent<MajorObstacle>()->returnPoint, nullptr);
+            }
+            // Every course object carries its lane for sorting.
+            if (auto* s = o->getComponent<SortedInteractiveGameAsset>()) EXPECT_EQ(s->levelZIndex, laneOfLine[line]);
+        }
+        EXPECT_TRUE(bonus) << c.name << " difficulty " << d;
+        EXPECT_TRUE(invincible) << c.name << " difficulty " << d;
+        EXPECT_TRUE(major) << c.name << " difficulty " << d;
+    }
+    EXPECT_NE(present[0], present[1]) << "easy and medium look the same";
+    EXPECT_NE(present[1], present[2]) << "medium and hard look the same";
+    // Harder means more to ride round or over.
+    EXPECT_LT(present[0].size(), present[2].size());
+}
+
+// Every obstacle that stops the horse has a warning notifier shortly before it, present at
+// every difficulty the obstacle is.
+TEST_P(CourseFile, NotifierBeforeEveryMajorObstacle) {
+    const Course c = readCourse(GetParam());
+    for (int d = 0; d < 3; ++d) {
+        Built b = buildObjects(c, d);
+        std::vector<float> notifiers, majors;
+        for (int line : b.activeLines) {
+            GameObject* o = b.byLine["line " + std::to_string(line)];
+            if (o->compareTag(riding_tags::kObstacleNotifier)) notifiers.push_back(o->transform().position().x);
+            if (o->getComponent<MajorObstacle>()) majors.push_back(o->transform().position().x);
+        }
+        for (float x : majors) {
+            const bool warned = std::any_of(notifiers.begin(), notifiers.end(), [x](float n) { return n <= x && x - n <= 6; });
+            EXPECT_TRUE(warned) << c.name << ": the obstacle at x " << x << " has no notifier at difficulty " << d;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllNine, CourseFile, ::testing::ValuesIn(kCourses),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// The object kinds honour their line: lane, offset and difficulty on the sorted asset; the
+// pick-up's kind and bonus; a slanted fence's edge along its foot line.
+TEST(CourseObjectKinds, HonourTheirLine) {
+    harness::initApp();
+    harness::reset();
+    World& w = World::get();
+    w.create("LumoControl")->addComponent<LumoControl>()->tournamentDifficulty = 1;
+    Course c;
+    auto line = [](std::string kind, int lane, std::map<std::string, std::string> opts, int difficulty = 0) {
+        CourseObjectLine l;
+        l.kind = std::move(kind);
+        l.x = 10;
+        l.y = -2;
+        l.lane = lane;
+        l.offset = 3;
+        l.difficulty = difficulty;
+        l.options = std::move(opts);
+        return l;
+    };
+    GameObject *stamina, *invincible, *fence, *hardOnly, *log;
+    {
+        World::Batch batch(w);
+        CourseBuildContext ctx{&c, w.create("Track")};
+        stamina = (*findCourseObjectKind("pickup"))(w, line("pickup", 2, {{"bonus", "stamina"}}), ctx);
+        invincible = (*findCourseObjectKind("pickup"))(w, line("pickup", 0, {{"type", "invincibility"}}), ctx);
+        fence = (*findCourseObjectKind("oxer"))(w, line("oxer", 1, {}), ctx);
+        hardOnly = (*findCourseObjectKind("haybale"))(w, line("haybale", 1, {}, 3), ctx);
+        log = (*findCourseObjectKind("log"))(w, line("log", 1, {{"back", "5"}}), ctx);
+    }
+    auto* s = stamina->getComponent<SortedInteractiveGameAsset>();
+    EXPECT_EQ(s->levelZIndex, 2);
+    EXPECT_EQ(s->offset, 3);
+    EXPECT_EQ(stamina->getComponent<PickUp>()->type, PickUpType::Bonus);
+    EXPECT_EQ(stamina->getComponent<PickUp>()->bonusType, HorseCreatorItemBonusType::Stamina);
+    EXPECT_TRUE(stamina->getComponent<PickUp>()->available());
+    EXPECT_NE(stamina->getComponent<PickUp>()->shimmer, nullptr);
+    ASSERT_NE(stamina->getComponent<PickUp>()->pickupParticles, nullptr);
+    EXPECT_FALSE(stamina->getComponent<PickUp>()->pickupParticles->activeSelf()) << "sparks only once taken";
+    EXPECT_EQ(invincible->getComponent<PickUp>()->type, PickUpType::Invincibility);
+    // The coin floats, but is touched on the ground of its lane.
+    auto* coin = stamina->getComponent<CircleCollider2D>();
+    ASSERT_NE(coin, nullptr);
+    EXPECT_TRUE(coin->isTrigger);
+    EXPECT_NEAR(stamina->transform().position().y + coin->offset.y, -2, 1e-5);
+
+    // Only at hard: absent at medium.
+    EXPECT_FALSE(hardOnly->activeSelf());
+    EXPECT_TRUE(log->activeSelf());
+
+    // The oxer's edge runs up and to the right, from the near end to the far end.
+    auto* edge = fence->getComponent<EdgeCollider2D>();
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->points.size(), 2u);
+    EXPECT_NEAR(edge->points[1].y - edge->points[0].y, course_objects::kSlantDepth, 1e-5);
+    EXPECT_GT(edge->points[1].x, edge->points[0].x);
+    EXPECT_NE(fence->getComponent<JumpingObstacle>(), nullptr);
+    EXPECT_TRUE(fence->compareTag(riding_tags::kMajorObstacle));
+
+    // A refusal ends `back` units behind the log's near edge.
+    GameObject* rp = log->getComponent<MajorObstacle>()->returnPoint;
+    ASSERT_NE(rp, nullptr);
+    EXPECT_LT(rp->transform().position().x, 10 - 5);
+}
+
+}  // namespace
