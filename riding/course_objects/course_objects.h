@@ -24,7 +24,8 @@ inline constexpr const char* kSpriteFolder = "Sprites/Riding/";
 inline constexpr const char* kTrackLayer = "Default";
 inline constexpr float kSlantDepth = 4.5f;  // depth a slanted fence spans (the course's lanes)
 inline constexpr float kSlantLean = 4.0f;   // x from its near foot to its far foot
-inline constexpr float kContactHeight = 0.4f;  // height of the band an obstacle is touched in
+inline constexpr float kLaneDepth = 1.5f;   // depth of one lane (three lanes make kSlantDepth)
+inline constexpr float kContactHeight = 0.4f;  // how far above the horse's foot a fence's edge reaches
 inline constexpr float kPushBack = 3.0f;    // a refusal sends the horse this far back
 
 // Option of a course line as text / number; `fallback` when absent or not a number.

@@ -1,7 +1,9 @@
-// Obstacles of the three disciplines. Minor ones (a hay bale, a stump, a puddle) cost time
-// when the horse runs into them in their lane; major ones (a hedge, a log, a ditch) stop the
-// horse and send it back unless it jumps; show-jumping fences stand slanted across every
-// lane and must be jumped.
+// Obstacles of the three disciplines. Minor ones (a hay bale, a stump, a puddle, water) stand
+// in one lane and cost time when the horse runs into them there; a child rides round them.
+// Major ones (a hedge, a log, a ditch, the show-jumping fences) lie slanted across every lane
+// and stop the horse and send it back unless it jumps: the horse's body reaches up into the
+// lane behind it, so only an obstacle whose contact edge follows the horse's lane can tell
+// the lanes apart, and one across the whole track needs no telling.
 #include <string>
 
 #include "engine/audio.h"
@@ -24,10 +26,12 @@ struct ObstacleLook {
     const char* sound;  // clip under Audio/SFX/ played on contact
 };
 
+// The band the horse touches: the obstacle's width and its lane's depth, so a horse anywhere
+// in the lane meets it (the lane check leaves the other lanes alone).
 GameObject* addContact(World& world, GameObject* o, float width, const char* sound, bool anyLane) {
     auto* box = o->addComponent<BoxCollider2D>();
     box->isTrigger = true;
-    box->setSize({width, kContactHeight});
+    box->setSize({width, kLaneDepth});
     auto* a = o->addComponent<AudioSource>();
     a->setClip(Resources::get().clip(std::string("Audio/SFX/") + sound));
     auto* snd = o->addComponent<CourseContactSound>();
@@ -48,21 +52,11 @@ GameObject* buildMinor(World& world, const CourseObjectLine& line, const CourseB
     GameObject* o = makeCourseObject(world, line, ctx, riding_tags::kMinorObstacle);
     o->addComponent<MinorObstacle>();
     addSprite(o, look.sprite);
-    // Water splashes whoever rides through; a bump sounds only in the obstacle's own lane.
-    addContact(world, o, look.width, look.sound, std::string(look.sound) == "riding_splash");
-    return o;
-}
-
-GameObject* buildMajor(World& world, const CourseObjectLine& line, const CourseBuildContext& ctx, const ObstacleLook& look) {
-    GameObject* o = makeCourseObject(world, line, ctx, riding_tags::kMajorObstacle);
-    auto* major = o->addComponent<MajorObstacle>();
-    addSortedLook(world, o, line, look.sprite);
     addContact(world, o, look.width, look.sound, false);
-    major->returnPoint = addReturnPoint(world, o, look.width * 0.5f + optionNumber(line, "back", kPushBack));
     return o;
 }
 
-// A fence across every lane. Its contact edge runs along its foot line from the near end to
+// An obstacle across every lane. Its contact edge runs along its foot line from the near end to
 // the far end; JumpingObstacle shortens it to the horse's lane. `shift` moves the edge from
 // the sprite's pivot to the front fence (an oxer has two).
 GameObject* buildSlanted(World& world, const CourseObjectLine& line, const CourseBuildContext& ctx, const char* sprite,
@@ -92,28 +86,21 @@ const ObstacleLook kMinor[] = {
     {"stump", "cross_stump", 0.9f, "riding_thud"},     {"rock", "cross_rock", 1.2f, "riding_thud"},
     {"water", "cross_water", 2.8f, "riding_splash"},   {"cavaletti", "jump_cavaletti", 1.4f, "riding_thud"},
 };
-const ObstacleLook kMajor[] = {
-    {"hedge", "race_hedge", 1.9f, "riding_thud"},
-    {"log", "cross_log", 2.4f, "riding_thud"},
-    {"ditch", "cross_ditch", 2.4f, "riding_thud"},
-};
 struct SlantedLook {
     const char* kind;
     const char* sprite;
     float shift;
 };
 const SlantedLook kSlanted[] = {
-    {"fence", "jump_fence", 0}, {"fence_blue", "jump_fence_blue", 0}, {"wall", "jump_wall", 0}, {"oxer", "jump_oxer", -0.6f}};
+    {"hedge", "race_hedge", 0},       {"log", "cross_log", 0}, {"ditch", "cross_ditch", 0},
+    {"fence", "jump_fence", 0},       {"fence_blue", "jump_fence_blue", 0},
+    {"wall", "jump_wall", 0},         {"oxer", "jump_oxer", -0.6f}};
 
 struct Registrar {
     Registrar() {
         for (const auto& look : kMinor)
             registerCourseObjectKind(look.kind, [look](World& w, const CourseObjectLine& l, const CourseBuildContext& c) {
                 return buildMinor(w, l, c, look);
-            });
-        for (const auto& look : kMajor)
-            registerCourseObjectKind(look.kind, [look](World& w, const CourseObjectLine& l, const CourseBuildContext& c) {
-                return buildMajor(w, l, c, look);
             });
         for (const auto& look : kSlanted)
             registerCourseObjectKind(look.kind, [look](World& w, const CourseObjectLine& l, const CourseBuildContext& c) {

@@ -47,7 +47,16 @@ const CourseZone* laneOf(const Course& c, int index) {
     return nullptr;
 }
 
-bool isSlanted(const std::string& kind) { return kind == "fence" || kind == "fence_blue" || kind == "wall" || kind == "oxer"; }
+bool isSlanted(const std::string& kind) {
+    for (const char* k : {"hedge", "log", "ditch", "fence", "fence_blue", "wall", "oxer"})
+        if (kind == k) return true;
+    return false;
+}
+bool isMinor(const std::string& kind) {
+    for (const char* k : {"haybale", "puddle", "stump", "rock", "water", "cavaletti"})
+        if (kind == k) return true;
+    return false;
+}
 
 struct Built {
     std::map<std::string, GameObject*> byLine;  // "line N" -> object
@@ -135,6 +144,24 @@ TEST_P(CourseFile, ObstaclesAndPickUpsLieOnTheirLanes) {
     }
     EXPECT_GE(obstacles, 3);
     EXPECT_GE(pickups, 4);
+}
+
+// A Joker never lies where the horse meets an obstacle: not on a fence's foot line where the
+// fence crosses the Joker's lane, not beside a hay bale in its lane.
+TEST_P(CourseFile, NoPickUpInsideAnObstacle) {
+    const Course c = readCourse(GetParam());
+    constexpr float kClear = 2.f;
+    for (const auto& p : c.objects) {
+        if (p.kind != "pickup") continue;
+        for (const auto& o : c.objects) {
+            if (isSlanted(o.kind)) {
+                const float footX = o.x + (p.y - o.y) * course_objects::kSlantLean / course_objects::kSlantDepth;
+                EXPECT_GE(std::abs(p.x - footX), kClear) << c.name << ":" << p.line << " lies on the " << o.kind << " of line " << o.line;
+            } else if (isMinor(o.kind) && o.lane == p.lane) {
+                EXPECT_GE(std::abs(p.x - o.x), kClear) << c.name << ":" << p.line << " lies in the " << o.kind << " of line " << o.line;
+            }
+        }
+    }
 }
 
 TEST_P(CourseFile, EveryDifficultyBuildsAndDiffers) {
