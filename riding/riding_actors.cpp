@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/renderers.h"
+#include "engine/time.h"
 #include "engine/world.h"
 #include "horse/horse.h"
 #include "riding/riding_game_manager.h"
@@ -172,6 +173,14 @@ void RidingGameShadow::onTriggerEnter(Collider2D* other) {
 void RidingGameShadow::onTriggerExit(Collider2D* other) {
     GameObject* o = taggedOwner(other->gameObject());
     if (o->compareTag(riding_tags::kLevelZSorter)) zoneLeft(o->getComponent<LevelZSorter>());
+}
+
+void Floater::update() {
+    if (RidingGameManager::paused) return;
+    Vec3 p = transform().position();
+    if (p.y >= ceilingY) return;
+    p.y = std::min(ceilingY, p.y + riseSpeed * Time::get().deltaTime());
+    transform().setPosition(p);
 }
 
 void FloaterMagnet::awake() { hideOwnSprites(gameObject()); }

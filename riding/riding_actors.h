@@ -99,7 +99,14 @@ public:
 };
 
 // The upper bound of the shadow's height and the base of a jump; follows the horse in x.
-class Floater : public eng::Component {};
+// A magnet pulls it down to the shadow; otherwise it drifts back up to the ceiling (the top
+// of the course) at riseSpeed units per second.
+class Floater : public eng::Component {
+public:
+    float ceilingY = 1e6f;
+    float riseSpeed = 3;
+    void update() override;
+};
 
 // Invisible zone (tag "FloaterMagnet") that pulls the floater down to the shadow.
 class FloaterMagnet : public eng::Component {

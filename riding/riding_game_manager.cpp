@@ -26,6 +26,7 @@
 #include "riding/custom_axis_input.h"
 #include "riding/riding_actors.h"
 #include "riding/riding_results.h"
+#include "riding/riding_templates.h"
 #include "ui/pink_of_death.h"
 #include "ui/tab.h"
 
@@ -88,6 +89,14 @@ void RidingGameOpponent::stepSpeed(float r) {
     speedSum += horseSpeed;
     steps += 1;
     averageSpeed = speedSum / static_cast<double>(steps);
+}
+
+void RidingGameOpponent::start() {
+    applyOpponentLook(gameObject(), opponentIndex);
+    if (auto* a = getComponent<Animator>()) {
+        a->play("horse_running", 0.23f * static_cast<float>(opponentIndex));
+        a->setFloat("speed", horseSpeed * 5 + 0.5f);
+    }
 }
 
 void RidingGameOpponent::fixedUpdate() {
@@ -218,7 +227,14 @@ void RidingGameManager::setUp() {
         GameObject* o = world().instantiate("Prefabs/RidingGame/Opponent", horse->parent());
         if (!o) continue;
         o->setName("Opponent" + std::to_string(i));
-        o->transform().setPosition(horse->transform().position());
+        o->transform().setPosition(i < opponentStarts.size() ? opponentStarts[i] : horse->transform().position());
+        if (auto* oh = o->getComponent<Horse>()) {
+            oh->putHorseOnSortingLayer("Interactive");
+            const int lane = i < opponentLanes.size() ? opponentLanes[i] : 0;
+            auto* own = horse->getComponent<Horse>();
+            const int slot = (own ? own->GetHorseDepth(horse) : oh->GetHorseDepth(o)) + 1;
+            oh->sortHorseToIndex(lane * slot + 1);
+        }
         if (auto* op = o->getComponent<RidingGameOpponent>()) {
             op->opponentIndex = static_cast<int>(i);
             op->maxSpeed = opponentMaxSpeed(ctl->tournamentDifficulty, Random::get().range(0.f, 8.f - 1e-6f));

@@ -39,6 +39,7 @@ public:
     double averageSpeed = 0;
     float finishTime = 0;
 
+    void start() override;  // the horse in its rider's colours, the rider on its back
     // One random-walk step of the speed (r uniform in [-1, 1]).
     void stepSpeed(float r);
     void fixedUpdate() override;  // stepSpeed with a fresh r, unless the game is paused
@@ -73,6 +74,10 @@ public:
     std::vector<eng::GameObject*> bonusBadges;  // 0 stamina, 1 jumping, 2 speed
     // Lowest and highest height of the horse's shadow (the course's outer lanes).
     float groundMinY = -1e6f, groundMaxY = 1e6f;
+    // Where each opponent starts and the lane it rides in (by opponent index); an opponent
+    // without an entry starts at the horse.
+    std::vector<eng::Vec3> opponentStarts;
+    std::vector<int> opponentLanes;
 
     // ---- run time ----
     int round = 0;

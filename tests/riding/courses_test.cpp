@@ -216,6 +216,21 @@ TEST_P(CourseFile, NotifierBeforeEveryMajorObstacle) {
 INSTANTIATE_TEST_SUITE_P(AllNine, CourseFile, ::testing::ValuesIn(kCourses),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
+// The content build checks course files against kinds.txt: it must name exactly the kinds
+// the game registers, or a course could pass the build and lose objects in the game.
+TEST(CourseObjectKinds, ListedForTheContentCheck) {
+    std::ifstream in(std::string(LUMO_SOURCE_DIR) + "/assets/courses/kinds.txt");
+    ASSERT_TRUE(in.good());
+    std::set<std::string> listed;
+    for (std::string raw; std::getline(in, raw);) {
+        std::istringstream words(raw.substr(0, raw.find('#')));
+        std::string kind;
+        if (words >> kind) listed.insert(kind);
+    }
+    const auto registered = courseObjectKinds();
+    EXPECT_EQ(listed, std::set<std::string>(registered.begin(), registered.end()));
+}
+
 // The object kinds honour their line: lane, offset and difficulty on the sorted asset; the
 // pick-up's kind and bonus; a slanted fence's edge along its foot line.
 TEST(CourseObjectKinds, HonourTheirLine) {
