@@ -21,7 +21,7 @@ class World;
 namespace course_objects {
 
 inline constexpr const char* kSpriteFolder = "Sprites/Riding/";
-inline constexpr const char* kTrackLayer = "Default";
+inline constexpr const char* kTrackLayer = "Interactive";  // the layer of the horse and the riders
 inline constexpr float kSlantDepth = 4.5f;  // depth a slanted fence spans (the course's lanes)
 inline constexpr float kSlantLean = 4.0f;   // x from its near foot to its far foot
 inline constexpr float kLaneDepth = 1.5f;   // depth of one lane (three lanes make kSlantDepth)
