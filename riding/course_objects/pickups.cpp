@@ -17,10 +17,11 @@ using namespace course_objects;
 
 namespace {
 
-// The coin floats this high above the ground of its lane; it is touched at the ground, so a
-// horse in another lane rides past it.
+// The coin floats this high above the ground of its lane and is taken where it floats: the
+// horse's body reaches it from anywhere in its lane (and from the edges of the lanes beside,
+// which forgives a small child's steering). A jumping horse flies over it.
 constexpr float kHover = 0.9f;
-constexpr float kRadius = 0.45f;
+constexpr float kRadius = 0.5f;
 
 GameObject* buildPickUp(World& world, const CourseObjectLine& line, const CourseBuildContext& ctx) {
     CourseObjectLine raised = line;
@@ -47,7 +48,6 @@ GameObject* buildPickUp(World& world, const CourseObjectLine& line, const Course
     auto* c = o->addComponent<CircleCollider2D>();
     c->isTrigger = true;
     c->radius = kRadius;
-    c->offset = {0, -kHover};
     auto* a = o->addComponent<AudioSource>();
     a->setClip(Resources::get().clip("Audio/SFX/riding_pickup_chime"));
 

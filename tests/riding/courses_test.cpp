@@ -270,11 +270,11 @@ TEST(CourseObjectKinds, HonourTheirLine) {
     ASSERT_NE(stamina->getComponent<PickUp>()->pickupParticles, nullptr);
     EXPECT_FALSE(stamina->getComponent<PickUp>()->pickupParticles->activeSelf()) << "sparks only once taken";
     EXPECT_EQ(invincible->getComponent<PickUp>()->type, PickUpType::Invincibility);
-    // The coin floats, but is touched on the ground of its lane.
+    // The coin floats above the ground of its lane and is touched where it floats.
     auto* coin = stamina->getComponent<CircleCollider2D>();
     ASSERT_NE(coin, nullptr);
     EXPECT_TRUE(coin->isTrigger);
-    EXPECT_NEAR(stamina->transform().position().y + coin->offset.y, -2, 1e-5);
+    EXPECT_GT(stamina->transform().position().y, -2);
 
     // Only at hard: absent at medium.
     EXPECT_FALSE(hardOnly->activeSelf());

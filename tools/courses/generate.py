@@ -234,6 +234,10 @@ def read_kinds(path):
 # leans SLANT_LEAN to the right towards the far side. A Joker must lie PICKUP_CLEAR away from
 # where the horse meets an obstacle in the Joker's lane.
 SLANT_DEPTH, SLANT_LEAN, PICKUP_CLEAR = 4.5, 4.0, 2.0
+# A horse at full speed with a speed Joker flies LANDING units from an obstacle across the
+# track before it can steer again: nothing that stands in one lane and no Joker may lie there,
+# and the next obstacle across the track must lie beyond it.
+LANDING, ACROSS_GAP = 34.0, 36.0
 
 
 def check_placement(objects, bands, kinds):
@@ -251,6 +255,17 @@ def check_placement(objects, bands, kinds):
             lo, hi = min(b[0] for b in bands.values()), max(b[1] for b in bands.values())
             if o["y"] - SLANT_DEPTH / 2 > lo + 1e-6 or o["y"] + SLANT_DEPTH / 2 < hi - 1e-6:
                 raise CourseError(o["line"], f"{o['kind']} does not reach across every lane ({lo:g} to {hi:g})")
+    across = sorted((o for o in objects if role(o) == "across"), key=lambda o: o["x"])
+    for a, b in zip(across, across[1:]):
+        if b["x"] - a["x"] < ACROSS_GAP:
+            raise CourseError(b["line"], f"the {b['kind']} lies {b['x'] - a['x']:g} after the {a['kind']} of line {a['line']}; a jump needs {ACROSS_GAP:g}")
+    for p in objects:
+        if role(p) not in ("pickup", "minor"):
+            continue
+        for o in across:
+            foot = o["x"] + (p["y"] - o["y"]) * SLANT_LEAN / SLANT_DEPTH
+            if 0 < p["x"] - foot < LANDING:
+                raise CourseError(p["line"], f"the {p['kind']} lies where a horse lands after the {o['kind']} of line {o['line']}")
     for p in objects:
         if role(p) != "pickup":
             continue
