@@ -5,6 +5,12 @@
 #include "engine/resources.h"
 #include "engine/sorting_layers.h"
 #include "engine/world.h"
+#include "engine/script_driver.h"
+#include "platform/ads_standin_sdk.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <algorithm>
 
@@ -37,3 +43,31 @@ GameObject* buildAdsManager(World& w, GameObject* /*parent*/) {
 }  // namespace
 
 LUMO_PREFAB("Prefabs/General/AdsManager", buildAdsManager);
+
+// Script step "ads-standin KEY VALUE": changes how the stand-in ads behave for this run
+// (scripts about other screens say "ads-standin failureRate 1", so no ad covers them).
+namespace {
+bool adsStandInStep(const std::vector<std::string>& args, std::string& error) {
+    auto* sdk = dynamic_cast<ads::StandInAdsSdk*>(&ads::AdsSdk::get());
+    if (!sdk || args.size() != 2) {
+        error = "ads-standin needs a setting and a value";
+        return false;
+    }
+    const std::string& k = args[0];
+    const float v = std::strtof(args[1].c_str(), nullptr);
+    if (k == "failureRate") sdk->settings.failureRate = v;
+    else if (k == "loadDelay") sdk->settings.loadDelay = v;
+    else if (k == "initDelay") sdk->settings.initDelay = v;
+    else if (k == "closeButtonDelay") sdk->settings.closeButtonDelay = v;
+    else if (k == "neverComplete") sdk->settings.neverComplete = v != 0;
+    else {
+        error = "unknown stand-in ads setting " + k;
+        return false;
+    }
+    return true;
+}
+const bool adsStepRegistered = [] {
+    eng::ScriptDriver::registerCommand("ads-standin", adsStandInStep);
+    return true;
+}();
+}  // namespace

@@ -186,6 +186,10 @@ GoogleAdsManager::GoogleAdsManager() {
     });
 }
 
+GoogleAdsManager::~GoogleAdsManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
 void GoogleAdsManager::awake() {
     if (Instance && Instance != this) {
         world().destroy(gameObject());
@@ -328,9 +332,14 @@ void GoogleAdsManager::requestInterstitial(const std::string& unit, bool autoSho
     const uint64_t request = ++loadCounter_;
     loadRequest_ = request;
     loadWaited_ = 0;
+    std::weak_ptr<int> alive = life_;
     ads::AdsSdk::get().loadInterstitial(unit, BuildRequest(),
-                                        [this, autoShow, request](std::shared_ptr<ads::Interstitial> ad,
-                                                                  const std::string& error) {
+                                        [this, alive, autoShow, request](std::shared_ptr<ads::Interstitial> ad,
+                                                                         const std::string& error) {
+                                            if (alive.expired()) {
+                                                if (ad) ad->destroy();
+                                                return;
+                                            }
                                             onInterstitialLoaded(std::move(ad), error, autoShow, request);
                                         });
 }

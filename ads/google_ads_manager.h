@@ -118,6 +118,7 @@ public:
     static inline std::function<std::string()> systemLanguage;
 
     GoogleAdsManager();
+    ~GoogleAdsManager() override;
     void awake() override;
     void update() override;
     void onDestroy() override;
@@ -171,6 +172,8 @@ private:
     bool adOpen_ = false;
     float savedTimeScale_ = 1;
     bool initStarted_ = false;
+    // SDK answers arrive later; they check that this manager still lives.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 namespace Behaviour {

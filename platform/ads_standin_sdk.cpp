@@ -90,7 +90,9 @@ public:
 class StandInInterstitial : public Interstitial, public std::enable_shared_from_this<StandInInterstitial> {
 public:
     StandInInterstitial(std::string unit, float closeDelay) : unit_(std::move(unit)), closeDelay_(closeDelay) {}
-    ~StandInInterstitial() override { removePanel(); }
+    // The panel belongs to the world, which may already be gone (the game is quitting): an ad
+    // that is let go without destroy() leaves its panel alone.
+    ~StandInInterstitial() override = default;
 
     const std::string& adUnitId() const override { return unit_; }
     bool canShowAd() const override { return !shown_ && !destroyed_; }
@@ -185,7 +187,7 @@ class StandInBanner : public BannerView {
 public:
     StandInBanner(std::string unit, AdSize size, AdPosition pos, int px, int py)
         : unit_(std::move(unit)), size_(size), pos_(pos), px_(px), py_(py) {}
-    ~StandInBanner() override { destroy(); }
+    ~StandInBanner() override = default;
     const std::string& adUnitId() const override { return unit_; }
 
     void loadAd(const AdRequest&) override {

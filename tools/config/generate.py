@@ -96,7 +96,7 @@ def main():
 
     ads_source = os.path.join(src, "assets", "config", "ads_standin.json")
     ads_target = os.path.join(out, "Data", "ads_standin.json")
-    dig = digest([source, ads_source, os.path.abspath(__file__)])
+    dig = digest([p for p in (source, ads_source) if os.path.exists(p)] + [os.path.abspath(__file__)])
     try:
         with open(stamp, encoding="utf-8") as f:
             unchanged = f.read().strip() == dig
@@ -116,8 +116,10 @@ def main():
 
     # The stand-in ads SDK's behaviour: delays, failure rate (numbers only, checked here).
     try:
-        with open(ads_source, encoding="utf-8") as f:
-            ads = json.load(f)
+        ads = {}
+        if os.path.exists(ads_source):  # without the file the stand-in keeps its defaults
+            with open(ads_source, encoding="utf-8") as f:
+                ads = json.load(f)
         if not isinstance(ads, dict):
             raise ConfigError("must hold one JSON object")
         ads = {k: v for k, v in ads.items() if not k.startswith("_")}
