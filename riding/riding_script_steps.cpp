@@ -1,7 +1,7 @@
 // Script steps for rides: choose the tournament a track is ridden in (as the tournament
 // screen would have), and check what the ride saved.
 //   tournament DISCIPLINE DIFFICULTY LENGTH [STAGE]   (0-based; reloads the current track)
-//   expect-saved-horse hunger|horseshoeStatus|finishedRaces N
+//   expect-saved-ride hunger|horseshoeStatus|finishedRaces N
 //   expect-saved-flag jumpingWithoutCrash|pickedUpAllPickups|finishedLongTournament true|false
 #include <string>
 #include <vector>
@@ -51,7 +51,7 @@ std::shared_ptr<LumoSaveData> savedData(std::string& error) {
 
 bool expectSavedHorse(const std::vector<std::string>& args, std::string& error) {
     int want = 0;
-    if (args.size() != 2 || !toInt(args[1], want)) return error = "usage: expect-saved-horse FIELD N", false;
+    if (args.size() != 2 || !toInt(args[1], want)) return error = "usage: expect-saved-ride FIELD N", false;
     auto d = savedData(error);
     if (!d) return false;
     auto h = d->ActiveHorseInfo();
@@ -91,7 +91,7 @@ bool expectSavedFlag(const std::vector<std::string>& args, std::string& error) {
 struct Register {
     Register() {
         eng::ScriptDriver::registerCommand("tournament", tournament);
-        eng::ScriptDriver::registerCommand("expect-saved-horse", expectSavedHorse);
+        eng::ScriptDriver::registerCommand("expect-saved-ride", expectSavedHorse);
         eng::ScriptDriver::registerCommand("expect-saved-flag", expectSavedFlag);
     }
 } registerSteps;
