@@ -264,3 +264,41 @@ TEST(RidingActors, TheHorseChangesLanesOnTheTrackWithTheStick) {
     EXPECT_GT(rider().levelZIndex, start);
     EXPECT_GE(m.horse->transform().position().y, m.groundMinY - 1e-3f) << "kept on the course";
 }
+
+TEST(RidingActors, ASlantedObstacleReachesUpToTheHorsesLaneOnly) {
+    open({.length = 2});
+    GameObject* o = World::get().create("Slant");
+    o->transform().setPosition({200, -4, 0});
+    auto* r = o->addComponent<SpriteRenderer>();
+    r->drawMode = SpriteRenderer::DrawMode::Sliced;
+    r->size = {2, 4};
+    o->addComponent<BoxCollider2D>()->setSize({1, 0.5f});
+    auto* edge = o->addComponent<EdgeCollider2D>();
+    edge->isTrigger = true;
+    edge->points = {{0, 0}, {2, 4}};
+    auto* j = o->addComponent<JumpingObstacle>();
+    harness::frames(1);
+    ASSERT_TRUE(j->initialised());
+    EXPECT_EQ(j->topPointIndex, 1);
+    EXPECT_FLOAT_EQ(j->maxY, 4);
+    EXPECT_FLOAT_EQ(j->minY, 0);
+    EXPECT_FLOAT_EQ(j->slope, 2);
+    EXPECT_FLOAT_EQ(j->calcDistance, 12);
+
+    GameObject* shadow = mgr().shadow;
+    const Bounds box = shadow->getComponent<BoxCollider2D>()->bounds();
+    // The shadow's lower edge 1 unit above the obstacle's foot: the top point moves to
+    // 1 + 0.5 (the obstacle's box height) on the slant.
+    shadow->transform().setPosition(shadow->transform().position() + Vec3{201 - box.center.x, -3 - box.min().y, 0});
+    j->update();
+    EXPECT_NEAR(edge->points[1].y, 1.5f, 1e-4f);
+    EXPECT_NEAR(edge->points[1].x, 0.75f, 1e-4f);
+    EXPECT_EQ(edge->points[0], Vec2(0, 0)) << "the foot stays";
+    // Far away nothing changes; high above, the edge reaches no further than its top.
+    shadow->transform().setPosition(shadow->transform().position() + Vec3{0, 10, 0});
+    j->update();
+    EXPECT_NEAR(edge->points[1].y, 4.f, 1e-4f) << "within reach: limited to maxY";
+    shadow->transform().setPosition(shadow->transform().position() + Vec3{100, -10, 0});
+    j->update();
+    EXPECT_NEAR(edge->points[1].y, 4.f, 1e-4f) << "out of reach: left alone";
+}
