@@ -43,6 +43,8 @@ constexpr float kCameraZ = -20.f;
 constexpr float kFieldOfView = 42.0f;
 // Zones reach this far beyond the loop, so the overshoot and the run-up lie inside them.
 constexpr float kZoneMargin = 60.f;
+// The results and standings panels' centre right of the middle, leaving the host room.
+constexpr float kPanelsX = 2.6f;
 
 // Keeps an element placed for the reference width at its distance to the left (-1) or
 // right (+1) screen edge.
@@ -211,7 +213,7 @@ GameObject* buildPanel(World& w, GameObject* parent, const std::string& name, co
         else
             row->score = value;
     }
-    GameObject* btn = scenekit::button(w, panel, name + "ContinueBtn", "Sprites/UI/btn_ok", {9.2f, -3.6f, 0}, "UI", 66);
+    GameObject* btn = scenekit::button(w, panel, name + "ContinueBtn", "Sprites/UI/btn_ok", {8.7f, -3.6f, 0}, "UI", 66);
     btn->transform().setLocalScale({1.3f, 1.3f, 1});
     btn->setName(std::is_same_v<Btn, ResultsContinueBtn> ? "ResultsContinueBtn" : "StandingsContinueBtn");
     btn->addComponent<Btn>();
@@ -287,7 +289,7 @@ Hud buildHud(World& w, RidingGameManager* mgr) {
     mgr->timeLabel = textAt(w, root, "TimeLabel", "00:00", {3.3f, 5.45f, 0}, 0.85f, kWhite, 14);
 
     // Pause at the top right.
-    hud.pause = hudButton(w, root, "RidingGamePausBtn", "Sprites/Riding/hud_btn_pause", {12.3f, 6.3f, 0}, 2.3f);
+    hud.pause = hudButton(w, root, "RidingGamePausBtn", "Sprites/Riding/hud_btn_pause", {12.2f, 6.2f, 0}, 2.8f);
     hud.pause->addComponent<RidingGamePausBtn>();
     keepToEdge(hud.pause, +1);
     mgr->pauseBtn = hud.pause;
@@ -441,7 +443,7 @@ void buildCourseScene(World& w, const Course& c) {
     // Host badge spot (lower left, above the stick) and the tutorial steps.
     // Outside the head-up display: the host also speaks over the results.
     mgr->explainBadge = w.create("ExplainBadgeSpot");
-    mgr->explainBadge->transform().setLocalPosition({-11.6f, 0.9f, 0});
+    mgr->explainBadge->transform().setLocalPosition({-11.6f, 2.0f, 0});
     keepToEdge(mgr->explainBadge, -1);
     GameObject* tut = w.create("Tutorials");
     const Vec3 stickAt = hud.stick->transform().localPosition();
@@ -458,7 +460,12 @@ void buildCourseScene(World& w, const Course& c) {
     };
 
     // Results and standings, hidden until the stage is over.
+    // The panels sit right of the host, who speaks over them from the left; narrow windows
+    // get them a little smaller.
     GameObject* panels = w.create("Panels");
+    const float k = std::min(1.f, currentHalfWidth() / kReferenceHalfWidth);
+    panels->transform().setLocalPosition({kPanelsX * k, 0, 0});
+    panels->transform().setLocalScale({k, k, 1});
     mgr->results = buildPanel<RidingGameResultsEntry, ResultsContinueBtn>(w, panels, "Results", "Ergebnis", mgr->resultsEntries);
     mgr->standings =
         buildPanel<RidingGameStandingsEntry, StandingsContinueBtn>(w, panels, "Standings", "Gesamtwertung", mgr->standingsEntries);

@@ -22,4 +22,4 @@ const char* const* trackSceneNames();
 int disciplineIndex(const std::string& discipline);
 
 // Drawing scale of the riders on the track.
-inline constexpr float kRiderScale = 0.9f;
+inline constexpr float kRiderScale = 0.7f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/ad_placements.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "creator/horse_creator_item_bonus_badge.h"
@@ -194,9 +195,7 @@ void RidingGameManager::setUp() {
         return;
     }
 
-    if (ctl->tournamentCurrentTrack == 0)
-        if (GameObject* ads = world().find("AdsManager"))
-            ads->sendMessage("PreloadInterstitial", MsgArg("Turnier_Interstitial"), false);
+    if (ctl->tournamentCurrentTrack == 0) adplacements::PreloadInterstitial();
 
     // The host badge replaces its placeholder and waits hidden.
     if (explainBadge) {
@@ -208,7 +207,12 @@ void RidingGameManager::setUp() {
             badge->transform().setLocalScale(placeholder->transform().localScale());
             world().destroy(placeholder);
             explainBadge = badge;
-            if (auto* b = badge->getComponent<ExplainBadge>()) b->hideBadge();
+            if (auto* b = badge->getComponent<ExplainBadge>()) {
+                // The words wrap before the panels that open beside the host.
+                if (b->captionText && b->captionText->maxWidth > 0)
+                    b->captionText->maxWidth = std::min(b->captionText->maxWidth, 5.2f);
+                b->hideBadge();
+            }
             for (GameObject* t : tutorials)
                 if (t)
                     if (auto* tut = t->getComponent<Tutorial>()) tut->explainBadge = badge->getComponent<ExplainBadge>();
