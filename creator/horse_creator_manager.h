@@ -31,6 +31,8 @@ public:
     eng::GameObject* pinkOfDeath = nullptr;
     eng::GameObject* tapper = nullptr;
     eng::GameObject* helpBadge = nullptr;
+    eng::GameObject* diceBtn = nullptr;       // the name dialog's dice
+    eng::GameObject* namePortrait = nullptr;  // the horse's picture in the name dialog
     Tutorial* tutorial = nullptr;
     eng::GameObject* menu = nullptr;  // kept for the scene; the manager does not use it
 
@@ -54,8 +56,13 @@ public:
 
     const std::shared_ptr<HorseInfo>& horseInfo() const { return horseInfo_; }
 
+    // The player has no horse yet (or gets the starter horse): the creator runs its first
+    // tutorial and offers no way out but saving, whatever the tour state says.
+    bool firstHorse() const;
+
     void awake() override;
     void start() override;
+    void update() override;
     void onEnable() override;
     void onDisable() override;
 

@@ -215,7 +215,7 @@ TEST(HorseCreatorManager, FirstRunStartsTheTutorialLaterVisitsAreGreeted) {
     EXPECT_EQ(World::get().find("HintColor"), nullptr);
     EXPECT_NE(World::get().find("HintHorse"), nullptr);
 
-    openCreator({.tutorialState = 5});
+    openCreator({.tutorialState = 5, .storedHorseNames = {"Blitz"}});
     auto* help = manager().helpBadge->getComponent<ExplainBadge>();
     EXPECT_TRUE(std::regex_match(help->currentSoundFile, std::regex("newhorse_badge_[yi]"))) << help->currentSoundFile;
     EXPECT_TRUE(help->talking);
