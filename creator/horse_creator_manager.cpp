@@ -20,6 +20,8 @@
 #include "horse/horse.h"
 #include "horse/horse_portrait.h"
 #include "engine/input.h"
+#include "engine/animator.h"
+#include "engine/particles.h"
 #include "horse/item_unlock_logic.h"
 #include "map/default_buttons.h"
 #include "ui/pink_of_death.h"
@@ -297,7 +299,6 @@ void HorseCreatorManager::saveAndExit() {
         return;
     }
     stored_ = true;
-    sceneflow::showLoadingOverlay();
     // The recipe hands out the standard accessories itself; the set given while the horse
     // was being made only stood in for it.
     horseInfo_->unlockedAccessories.clear();
@@ -312,7 +313,39 @@ void HorseCreatorManager::saveAndExit() {
         ItemUnlockLogic::GiveHorseBonusAccessories(h, 1);
         c->generateFallbackHorse = false;
     });
-    sceneflow::changeScene(c->previousScene, false);
+    startRoutine(celebrate(c->previousScene));
+}
+
+Routine HorseCreatorManager::celebrate(std::string next) {
+    // The new horse is stored; before the map opens it jumps for joy under a shower of
+    // stars while Yola or Ilvy cheer.
+    if (horseNameDialog) horseNameDialog->setActive(false);
+    if (horseNameInput) horseNameInput->setActive(false);
+    if (pinkOfDeath)
+        if (auto* pod = pinkOfDeath->getComponent<PinkOfDeath>()) pod->hide();
+    if (backBtn) backBtn->setActive(false);
+    if (okBtn) okBtn->setActive(false);
+    celebrating_ = true;
+    if (horse)
+        if (auto* a = horse->getComponent<Animator>()) a->setTrigger("jump");
+    if (stars) {
+        stars->setActive(true);
+        if (auto* p = stars->getComponent<ParticleSystem>()) p->play();
+    }
+    playSound("Audio/SFX/horse_cheer");
+    bool talking = false;
+    if (helpBadge)
+        if (auto* b = helpBadge->getComponent<ExplainBadge>()) {
+            b->talk(std::vector<std::string>{"newhorse_done_y", "newhorse_done_i"}, gameObject(), false);
+            talking = b->talking;
+        }
+    co_await waitSeconds(0.5f);
+    if (stars)
+        if (auto* p = stars->getComponent<ParticleSystem>()) p->stop();
+    // Long enough to see the jump; the cheer may finish on the way to the map.
+    co_await waitSeconds(talking ? 1.7f : 1.2f);
+    sceneflow::showLoadingOverlay();
+    sceneflow::changeScene(next, false);
 }
 
 // ---- buttons ---------------------------------------------------------------

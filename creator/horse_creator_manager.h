@@ -33,6 +33,7 @@ public:
     eng::GameObject* helpBadge = nullptr;
     eng::GameObject* diceBtn = nullptr;       // the name dialog's dice
     eng::GameObject* namePortrait = nullptr;  // the horse's picture in the name dialog
+    eng::GameObject* stars = nullptr;         // the star shower over a finished horse
     Tutorial* tutorial = nullptr;
     eng::GameObject* menu = nullptr;  // kept for the scene; the manager does not use it
 
@@ -68,6 +69,7 @@ public:
 
 private:
     eng::Routine firstSound();
+    eng::Routine celebrate(std::string nextScene);
     void tappedHandler(eng::Gesture& g);
     void badgeFinishedTalking(eng::GameObject* badge);
     void showHelp();
@@ -81,6 +83,7 @@ private:
     std::optional<std::string> oldManeTailColor;
     int tapSub_ = 0;
     bool stored_ = false;
+    bool celebrating_ = false;
 };
 
 // The big OK under the horse: opens the name dialog.

@@ -15,7 +15,9 @@
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/gestures.h"
+#include "engine/particles.h"
 #include "engine/physics.h"
+#include "engine/resources.h"
 #include "engine/renderers.h"
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
@@ -237,7 +239,7 @@ NameDialog makeNameDialog(World& w) {
     // the space bar, at full size wherever the panel went.
     d.badge = w.instantiate("Prefabs/UI/ExplainBadge", d.root);
     d.badge->setName("HorseNameBadge");
-    const Vec3 badgeAt{std::max(-11.0f * k, -hw + 1.55f), at.y - 5.1f * k, 0};
+    const Vec3 badgeAt{std::max(-11.0f * k, -hw + 1.55f), std::max(at.y - 5.1f * k, -7.68f + 1.55f), 0};
     d.badge->transform().setLocalPosition({(badgeAt.x - at.x) / k, (badgeAt.y - at.y) / k, 0});
     d.badge->transform().setLocalScale({1 / k, 1 / k, 1});
     d.root->setActive(false);
@@ -319,6 +321,27 @@ void buildHorseCreator(World& w) {
     mgr->horseNameInput = dialog.input;
     mgr->horseNameInputBadge = dialog.badge;
     mgr->diceBtn = dialog.dice;
+    {
+        // Stars that shower over the horse once it has its name.
+        GameObject* stars = w.create("CelebrationStars");
+        stars->transform().setLocalPosition({kHorseAt.x, kHorseAt.y + 4.5f, 0});
+        auto* p = stars->addComponent<ParticleSystem>();
+        p->sprite = Resources::get().sprite("Sprites/UI/star_filled-half");
+        p->playOnAwake = false;
+        p->rate = 60;
+        p->lifetime = 1.4f;
+        p->startSize = 0.9f;
+        p->endSize = 0.3f;
+        p->speedRange = {3.f, 7.f};
+        p->spreadDegrees = 140;
+        p->directionDegrees = 90;
+        p->gravity = 6;
+        p->areaExtents = {2.5f, 0.5f};
+        p->sortingLayer = "UI";
+        p->sortingOrder = 70;
+        p->maxParticles = 60;
+        mgr->stars = stars;
+    }
     mgr->namePortrait = dialog.portrait;
 
     // The first horse's tutorial: tap a colour, tap the horse, or drag the colour onto it;
