@@ -90,6 +90,8 @@ void FollowHorseHeight::update() {
 void CourseContactSound::onTriggerEnter(Collider2D* other) {
     RidingGameHorse* horse = horseOf(other);
     if (!horse || sinceLast_ < interval) return;
+    // No bump while the horse sails over or shrugs obstacles off.
+    if (auto* m = manager(world()); m && (m->isJumping || m->isInvincible)) return;
     if (!anyLane) {
         // Lane and presence live on the course object (this one or an ancestor).
         const SortedInteractiveGameAsset* s = nullptr;

@@ -52,7 +52,8 @@ public:
 };
 
 // Plays the object's sound when the player's horse touches it in its own lane (or in any lane
-// when `anyLane`): the thud of a bumped obstacle, the splash of water.
+// when `anyLane`): the thud of a bumped obstacle, the splash of water. Silent while the horse
+// jumps or is invincible.
 class CourseContactSound : public eng::Component {
 public:
     bool anyLane = false;

@@ -119,11 +119,14 @@ TEST_P(CourseRide, ReachesTheResultsTakingEveryJoker) {
             }
         }
         // Round a minor obstacle in that lane: the neighbouring lane that is clear.
+        // (in the Joker's own lane only what lies before the Joker counts).
+        const int jokerLane = lane;
         auto blocked = [&](int l) {
+            const float reach = l == jokerLane ? std::min(v * 0.6f + 3, best) : v * 0.6f + 3;
             for (GameObject* o : World::get().findAllWithTag(riding_tags::kMinorObstacle)) {
                 if (o->getComponent<SortedInteractiveGameAsset>()->levelZIndex != l) continue;
                 const float d = ahead(o->transform().position().x, hx, loop);
-                if (d < v * 0.6f + 3 || d > loop - 3) return true;
+                if (d < reach || d > loop - 3) return true;
             }
             return false;
         };
