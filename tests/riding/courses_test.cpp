@@ -13,11 +13,13 @@
 
 #include "core/lumo_control.h"
 #include "engine/game_object.h"
+#include "engine/audio.h"
 #include "engine/physics.h"
 #include "engine/world.h"
 #include "riding/course.h"
 #include "riding/course_objects/course_objects.h"
 #include "riding/riding_actors.h"
+#include "riding/riding_game_manager.h"
 #include "support/game_harness.h"
 
 using namespace eng;
@@ -293,6 +295,53 @@ TEST(CourseObjectKinds, HonourTheirLine) {
     GameObject* rp = log->getComponent<MajorObstacle>()->returnPoint;
     ASSERT_NE(rp, nullptr);
     EXPECT_LT(rp->transform().position().x, 10 - 5);
+}
+
+// A bumped obstacle thuds only for the horse in its own lane, and not while the horse jumps.
+TEST(CourseObjectKinds, BumpSoundsInTheObstaclesLaneOnly) {
+    harness::initApp();
+    harness::reset();
+    World& w = World::get();
+    w.create("LumoControl")->addComponent<LumoControl>();
+    RidingGameManager* mgr = nullptr;
+    GameObject *bale, *hit;
+    RidingGameHorse* horse;
+    {
+        World::Batch batch(w);
+        GameObject* sm = w.create("RidingGameManager");
+        sm->setTag("SceneManager");
+        mgr = sm->addComponent<RidingGameManager>();
+        Course c;
+        CourseObjectLine l;
+        l.kind = "haybale";
+        l.lane = 1;
+        CourseBuildContext ctx{&c, w.create("Track")};
+        bale = (*findCourseObjectKind("haybale"))(w, l, ctx);
+        GameObject* h = w.create("Horse");
+        horse = h->addComponent<RidingGameHorse>();
+        hit = w.create("HitBox", h);
+        hit->addComponent<RidingGameHorsePart>();
+        hit->addComponent<BoxCollider2D>()->isTrigger = true;
+    }
+    auto* sound = bale->getComponent<course_objects::CourseContactSound>();
+    auto* audio = bale->getComponent<AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(audio, nullptr);
+    auto* box = hit->getComponent<BoxCollider2D>();
+    struct Case {
+        int horseLane;
+        bool jumping;
+        bool thud;
+    };
+    for (const Case& k : {Case{0, false, false}, Case{1, true, false}, Case{1, false, true}}) {
+        audio->stop();
+        sound->update();  // let the last sound's pause pass
+        horse->levelZIndex = k.horseLane;
+        mgr->isJumping = k.jumping;
+        for (int i = 0; i < 60; ++i) sound->update();
+        sound->onTriggerEnter(box);
+        EXPECT_EQ(audio->isPlaying(), k.thud) << "lane " << k.horseLane << (k.jumping ? " jumping" : "");
+    }
 }
 
 }  // namespace
