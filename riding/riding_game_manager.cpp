@@ -101,7 +101,11 @@ void RidingGameOpponent::start() {
 }
 
 void RidingGameOpponent::fixedUpdate() {
-    if (RidingGameManager::paused) return;
+    if (RidingGameManager::paused) {
+        // The riders hold still with the game, mid-stride.
+        if (auto* a = getComponent<Animator>()) a->setFloat("speed", 0.0001f);
+        return;
+    }
     stepSpeed(Random::get().range(-1.f, 1.f));
     if (auto* a = getComponent<Animator>()) a->setFloat("speed", horseSpeed * 5 + 0.5f);
 }
