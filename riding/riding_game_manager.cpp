@@ -281,6 +281,8 @@ void RidingGameManager::setUp() {
         return o;
     };
     floater = helper("Prefabs/RidingGame/Floater", "Floater");
+    if (floater)
+        if (auto* f = floater->getComponent<Floater>()) f->ceilingY = groundMaxY;
     shadow = helper("Prefabs/RidingGame/Shadow", "Shadow");
     if (shadow)
         if (auto* s = shadow->getComponent<RidingGameShadow>()) {
