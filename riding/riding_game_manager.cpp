@@ -902,6 +902,13 @@ void RidingGameManager::addStagePoints(const std::vector<ResultsEntry>& sorted, 
 void RidingGameManager::ShowStandings() {
     LumoControl* c = LumoControl::control;
     if (!c) return;
+    // A stage opened without the tournament screen has no standings yet: every rider of
+    // the results starts at 0, in the results' id order.
+    for (const ResultsEntry& e : resultEntries) {
+        bool known = false;
+        for (const StandingEntry& s : c->tournamentStandings) known = known || s.id == e.id;
+        if (!known) c->tournamentStandings.push_back(StandingEntry{e.id, 0});
+    }
     addStagePoints(resultEntries, c->tournamentStandings);
     if (results) results->setActive(false);
     if (standings) standings->setActive(true);
