@@ -275,11 +275,14 @@ Hud buildHud(World& w, RidingGameManager* mgr) {
     hud.root = root;
     mgr->ui = root;
 
-    // Track bar along the top: the horse in the middle, the finish line and the four riders.
-    GameObject* bar = scenekit::sprite(w, root, "TrackBar", "Sprites/Riding/hud_trackbar", {0.9f, 6.55f, 0}, "UI", 10);
+    // Track bar along the top, between the default buttons and pause: the horse in the
+    // middle, the finish line and the four riders.
+    const float barLeft = -hw + 6.75f, barRight = hw - 3.4f;
+    const float barX = (barLeft + barRight) / 2, barWidth = std::min(10.5f, barRight - barLeft);
+    GameObject* bar = scenekit::sprite(w, root, "TrackBar", "Sprites/Riding/hud_trackbar", {barX, 6.55f, 0}, "UI", 10);
     if (auto* r = bar->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
-        r->size = {10.5f, 0.7f};
+        r->size = {barWidth, 0.7f};
     }
     mgr->finishLine = scenekit::sprite(w, bar, "FinishLine", "Sprites/Riding/hud_finish", {}, "UI", 11);
     fitWidth(mgr->finishLine, 0.5f, 0.5f);
@@ -292,8 +295,8 @@ Hud buildHud(World& w, RidingGameManager* mgr) {
         mgr->uiOpponents.push_back(m);
     }
     // Round and clock under the bar.
-    mgr->roundCounter = textAt(w, root, "RoundCounter", "0/1", {-1.6f, 5.45f, 0}, 0.85f, kWhite, 14);
-    mgr->timeLabel = textAt(w, root, "TimeLabel", "00:00", {3.3f, 5.45f, 0}, 0.85f, kWhite, 14);
+    mgr->roundCounter = textAt(w, root, "RoundCounter", "0/1", {barX - 2.5f, 5.45f, 0}, 0.85f, kWhite, 14);
+    mgr->timeLabel = textAt(w, root, "TimeLabel", "00:00", {barX + 2.4f, 5.45f, 0}, 0.85f, kWhite, 14);
 
     // Pause at the top right.
     hud.pause = hudButton(w, root, "RidingGamePausBtn", "Sprites/Riding/hud_btn_pause", {12.0f, 6.1f, 0}, 2.8f);
