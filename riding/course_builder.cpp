@@ -222,7 +222,8 @@ GameObject* buildPanel(World& w, GameObject* parent, const std::string& name, co
 }
 
 // A pointing hand beside a control while a tutorial step's clip plays.
-GameObject* hand(World& w, GameObject* parent, const std::string& name, Vec3 at) {
+// With a swipe the hand and its ring slide that way and back, as a finger on the stick would.
+GameObject* hand(World& w, GameObject* parent, const std::string& name, Vec3 at, float swipeX = 0) {
     GameObject* o = w.create(name, parent);
     o->addComponent<TutorialAnimation>();
     o->transform().setLocalPosition(at);
@@ -235,7 +236,13 @@ GameObject* hand(World& w, GameObject* parent, const std::string& name, Vec3 at)
     clip->name = "nudge";
     clip->length = 1.0f;
     clip->loop = true;
-    clip->track("Hand", AnimProp::PosY, {{0, -0.6f}, {0.5f, -0.25f}, {1.0f, -0.6f}});
+    if (swipeX != 0) {
+        clip->length = 1.6f;
+        clip->track("Hand", AnimProp::PosX, {{0, 0.5f}, {0.8f, 0.5f + swipeX}, {1.6f, 0.5f}});
+        clip->track("Ring", AnimProp::PosX, {{0, 0}, {0.8f, swipeX}, {1.6f, 0}});
+    } else {
+        clip->track("Hand", AnimProp::PosY, {{0, -0.6f}, {0.5f, -0.25f}, {1.0f, -0.6f}});
+    }
     auto ctl = std::make_shared<AnimatorController>();
     ctl->addState("nudge", clip);
     o->addComponent<Animator>()->controller = ctl;
@@ -268,11 +275,14 @@ Hud buildHud(World& w, RidingGameManager* mgr) {
     hud.root = root;
     mgr->ui = root;
 
-    // Track bar along the top: the horse in the middle, the finish line and the four riders.
-    GameObject* bar = scenekit::sprite(w, root, "TrackBar", "Sprites/Riding/hud_trackbar", {0.9f, 6.55f, 0}, "UI", 10);
+    // Track bar along the top, between the default buttons and pause: the horse in the
+    // middle, the finish line and the four riders.
+    const float barLeft = -hw + 6.75f, barRight = hw - 3.4f;
+    const float barX = (barLeft + barRight) / 2, barWidth = std::min(10.5f, barRight - barLeft);
+    GameObject* bar = scenekit::sprite(w, root, "TrackBar", "Sprites/Riding/hud_trackbar", {barX, 6.55f, 0}, "UI", 10);
     if (auto* r = bar->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
-        r->size = {10.5f, 0.7f};
+        r->size = {barWidth, 0.7f};
     }
     mgr->finishLine = scenekit::sprite(w, bar, "FinishLine", "Sprites/Riding/hud_finish", {}, "UI", 11);
     fitWidth(mgr->finishLine, 0.5f, 0.5f);
@@ -285,11 +295,11 @@ Hud buildHud(World& w, RidingGameManager* mgr) {
         mgr->uiOpponents.push_back(m);
     }
     // Round and clock under the bar.
-    mgr->roundCounter = textAt(w, root, "RoundCounter", "0/1", {-1.6f, 5.45f, 0}, 0.85f, kWhite, 14);
-    mgr->timeLabel = textAt(w, root, "TimeLabel", "00:00", {3.3f, 5.45f, 0}, 0.85f, kWhite, 14);
+    mgr->roundCounter = textAt(w, root, "RoundCounter", "0/1", {barX - 2.5f, 5.45f, 0}, 0.85f, kWhite, 14);
+    mgr->timeLabel = textAt(w, root, "TimeLabel", "00:00", {barX + 2.4f, 5.45f, 0}, 0.85f, kWhite, 14);
 
     // Pause at the top right.
-    hud.pause = hudButton(w, root, "RidingGamePausBtn", "Sprites/Riding/hud_btn_pause", {12.2f, 6.2f, 0}, 2.8f);
+    hud.pause = hudButton(w, root, "RidingGamePausBtn", "Sprites/Riding/hud_btn_pause", {12.0f, 6.1f, 0}, 2.8f);
     hud.pause->addComponent<RidingGamePausBtn>();
     keepToEdge(hud.pause, +1);
     mgr->pauseBtn = hud.pause;
@@ -449,14 +459,14 @@ void buildCourseScene(World& w, const Course& c) {
     const Vec3 stickAt = hud.stick->transform().localPosition();
     mgr->tutorials = {
         tutorialStep(w, tut, "RideTutorialStick", "tutorial_05_ride_stick_y",
-                     hand(w, tut, "HintStick", stickAt + Vec3{1.6f, 0.2f, 0})),
+                     hand(w, tut, "HintStick", stickAt + Vec3{0.2f, 0.2f, 0}, 1.6f)),
         tutorialStep(w, tut, "RideTutorialJump", "tutorial_05_ride_jump_i",
                      hand(w, tut, "HintJump", hud.jump->transform().localPosition())),
         tutorialStep(w, tut, "RideTutorialBoost", "tutorial_05_ride_boost_y",
                      hand(w, tut, "HintBoost", hud.boost->transform().localPosition())),
         tutorialStep(w, tut, "RideTutorialPickUp", "tutorial_05_ride_pickup_i", nullptr),
         tutorialStep(w, tut, "RideTutorialHelp", "tutorial_05_ride_help_y",
-                     hand(w, tut, "HintHelpStick", stickAt + Vec3{1.6f, 0.2f, 0})),
+                     hand(w, tut, "HintHelpStick", stickAt + Vec3{0.2f, 0.2f, 0}, 1.6f)),
     };
 
     // Results and standings, hidden until the stage is over.

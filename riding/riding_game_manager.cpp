@@ -101,7 +101,11 @@ void RidingGameOpponent::start() {
 }
 
 void RidingGameOpponent::fixedUpdate() {
-    if (RidingGameManager::paused) return;
+    if (RidingGameManager::paused) {
+        // The riders hold still with the game, mid-stride.
+        if (auto* a = getComponent<Animator>()) a->setFloat("speed", 0.0001f);
+        return;
+    }
     stepSpeed(Random::get().range(-1.f, 1.f));
     if (auto* a = getComponent<Animator>()) a->setFloat("speed", horseSpeed * 5 + 0.5f);
 }
@@ -277,6 +281,8 @@ void RidingGameManager::setUp() {
         return o;
     };
     floater = helper("Prefabs/RidingGame/Floater", "Floater");
+    if (floater)
+        if (auto* f = floater->getComponent<Floater>()) f->ceilingY = groundMaxY;
     shadow = helper("Prefabs/RidingGame/Shadow", "Shadow");
     if (shadow)
         if (auto* s = shadow->getComponent<RidingGameShadow>()) {
@@ -896,6 +902,13 @@ void RidingGameManager::addStagePoints(const std::vector<ResultsEntry>& sorted, 
 void RidingGameManager::ShowStandings() {
     LumoControl* c = LumoControl::control;
     if (!c) return;
+    // A stage opened without the tournament screen has no standings yet: every rider of
+    // the results starts at 0, in the results' id order.
+    for (const ResultsEntry& e : resultEntries) {
+        bool known = false;
+        for (const StandingEntry& s : c->tournamentStandings) known = known || s.id == e.id;
+        if (!known) c->tournamentStandings.push_back(StandingEntry{e.id, 0});
+    }
     addStagePoints(resultEntries, c->tournamentStandings);
     if (results) results->setActive(false);
     if (standings) standings->setActive(true);

@@ -108,7 +108,11 @@ GameObject* buildWarning(World& w, GameObject* parent) {
 
 GameObject* buildCollisionSmoke(World& w, GameObject* parent) {
     GameObject* o = w.create("CollisionSmoke", parent);
-    auto* ps = o->addComponent<ParticleSystem>();
+    // The smoke is placed below and ahead of the horse's middle; our horses stand on their
+    // hooves, so the puff rises from just above that point, at the front legs.
+    GameObject* puff = w.create("Puff", o);
+    puff->transform().setLocalPosition({0, 3.0f, 0});
+    auto* ps = puff->addComponent<ParticleSystem>();
     ps->sprite = Resources::get().sprite("Sprites/Riding/smoke_puff-half");
     ps->sortingLayer = "Interactive";
     ps->sortingOrder = 2100;

@@ -11,7 +11,10 @@
 
 #include "riding/course.h"
 #include "riding/course_builder.h"
+#include "engine/renderers.h"
 #include "riding_fixture.h"
+
+#include <stdexcept>
 
 using namespace eng;
 using namespace ridingtest;
@@ -190,4 +193,46 @@ TEST(Course, TheContentBuildRefusesABadCourseNamingFileAndLine) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(fs::exists(src / "out/Data/courses/Test_01.course"));
     fs::remove_all(src);
+}
+
+TEST(Course, TheBuilderGivesCourseObjectsTheirLaneOffsetAndDifficulty) {
+    static int built = 0;
+    registerCourseObjectKind("test_block", [](World& w, const CourseObjectLine& line, const CourseBuildContext& ctx) {
+        ++built;
+        GameObject* o = w.create("TestBlock" + std::to_string(line.line), ctx.trackRoot);
+        o->setTag(riding_tags::kMinorObstacle);
+        o->transform().setLocalPosition({line.x, line.y, 0});
+        o->addComponent<SpriteRenderer>();
+        o->addComponent<SortedInteractiveGameAsset>();
+        return o;
+    });
+    const std::string text = without("object") + "object test_block 20 -2 1 difficulty=AtLeastMedium offset=2\n" +
+                             "object test_block 40 -1 0\n" + "object no_such_kind 50 -1 0\n";
+    for (int d : {0, 2}) {
+        built = 0;
+        auto registerTrack = [&] {
+            World::registerScene("RidingTestTrack", [text](World& w) {
+                Course c;
+                std::string error;
+                if (!parseCourse(text, "Test_01.course", c, error)) throw std::runtime_error(error);
+                buildCourseScene(w, c);
+            });
+        };
+        open({.scene = "RidingTestTrack", .difficulty = d, .beforeLoad = registerTrack});
+        EXPECT_EQ(built, 2) << "an unknown kind is skipped";
+        GameObject* a = nullptr;
+        World::get().forEachObject([&](GameObject* o) {
+            if (o->name() == "TestBlock16") a = o;
+        });
+        ASSERT_NE(a, nullptr);
+        auto* asset = a->getComponent<SortedInteractiveGameAsset>();
+        EXPECT_EQ(asset->levelZIndex, 1);
+        EXPECT_EQ(asset->offset, 2);
+        EXPECT_EQ(a->activeSelf(), d == 2) << "AtLeastMedium at difficulty " << d;
+        if (d == 2) {
+            EXPECT_EQ(a->getComponent<SpriteRenderer>()->sortingOrder(), 2 + mgr().horseDepth)
+                << "sorted into lane 1 at set-up";
+        }
+        EXPECT_EQ(World::get().findAllWithTag(riding_tags::kMinorObstacle).size(), d == 2 ? 2u : 1u);
+    }
 }

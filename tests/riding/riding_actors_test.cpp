@@ -306,3 +306,22 @@ TEST(RidingActors, ASlantedObstacleReachesUpToTheHorsesLaneOnly) {
     j->update();
     EXPECT_NEAR(edge->points[1].y, 4.f, 1e-4f) << "out of reach: left alone";
 }
+
+TEST(RidingActors, RidingIntoAnObstacleAndAPickUpOnTheTrack) {
+    open({.length = 2});
+    RidingGameManager& m = mgr();
+    const Vec3 h = m.horse->transform().position();
+    GameObject* log = courseObject(riding_tags::kMinorObstacle, rider().levelZIndex, h + Vec3{4, 0.5f, 0});
+    auto* box = log->addComponent<BoxCollider2D>();
+    box->isTrigger = true;
+    box->setSize({0.6f, 1.0f});
+    GameObject* spark = pickUp(PickUpType::Invincibility, HorseCreatorItemBonusType::Speed);
+    spark->transform().setPosition(h + Vec3{9, 1.0f, 0});
+    spark->getComponent<CircleCollider2D>()->radius = 0.5f;
+    harness::seconds(1.5f);  // at the base speed: 3.25 units a second
+    EXPECT_EQ(m.obstaclesHit, 1);
+    EXPECT_TRUE(m.isPenalized);
+    harness::seconds(1.5f);
+    EXPECT_TRUE(m.isInvincible) << "the spark was taken";
+    EXPECT_FALSE(spark->getComponent<PickUp>()->available());
+}

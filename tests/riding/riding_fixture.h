@@ -23,6 +23,7 @@ struct Setup {
     bool speech = true;
     bool withHorse = true;
     std::function<void(HorseInfo&)> horse = {};  // shapes the stored horse
+    std::function<void()> beforeLoad = {};         // e.g. registers a test track
 };
 
 inline void open(const Setup& s = {}) {
@@ -48,6 +49,7 @@ inline void open(const Setup& s = {}) {
     c.tournamentCurrentTrack = s.track;
     c.tournamentStandings.clear();
     for (int id = -1; id < 4; ++id) c.tournamentStandings.push_back(StandingEntry{id, 0});
+    if (s.beforeLoad) s.beforeLoad();
     harness::loadScene(s.scene);
     harness::frames(3);
 }

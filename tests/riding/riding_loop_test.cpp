@@ -5,6 +5,8 @@
 
 #include "core/lumo_control.h"
 #include "engine/log.h"
+#include "guidance/tutorial.h"
+#include <cmath>
 #include "engine/renderers.h"
 #include "platform/save_file.h"
 #include "riding/custom_axis_input.h"
@@ -239,4 +241,34 @@ TEST(RidingLoop, TheFirstRideWaitsForEachSpokenStep) {
     harness::seconds(4.2f);
     EXPECT_EQ(m.tutorialProgress, 1);
     EXPECT_TRUE(RidingGameManager::paused);
+}
+
+TEST(RidingLoop, TheCameraBacksAwayWithSpeedAndKeepsTheHorseAboveTheStick) {
+    open({.length = 1});
+    RidingGameManager& m = mgr();
+    m.horseSpeed = 0.365f;
+    m.updateCamera();
+    EXPECT_NEAR(m.cameraTargetZ, -20 - 0.3f * 8.5f, 1e-4f);
+    const float stickX = std::fabs(World::get().findWithTag(riding_tags::kAnalogStick)->transform().position().x);
+    EXPECT_NEAR(xOf(m.gameCamera), xOf(m.horse) + (stickX - 4) * m.cameraHalfHeight() / 7.68f, 1e-3f);
+    const float z0 = m.gameCamera->transform().position().z;
+    m.followCameraStep();
+    EXPECT_NEAR(m.gameCamera->transform().position().z, z0 + (m.cameraTargetZ - z0) * 0.028f, 1e-4f);
+}
+
+TEST(RidingLoop, HelpStopsTheRideUntilTheChildTapsItAway) {
+    open({.length = 1});
+    RidingGameManager& m = mgr();
+    harness::seconds(0.6f);
+    m.gameObject()->sendMessage("ShowHelp");
+    EXPECT_TRUE(RidingGameManager::paused);
+    auto* help = m.tutorials[4]->getComponent<Tutorial>();
+    EXPECT_TRUE(help->running);
+    EXPECT_TRUE(help->quittable);
+    const float clock = m.timeSinceStart;
+    harness::seconds(1);
+    EXPECT_EQ(m.timeSinceStart, clock);
+    harness::tap({0, 0});  // a tap anywhere ends the help
+    EXPECT_FALSE(help->running);
+    EXPECT_FALSE(RidingGameManager::paused);
 }

@@ -142,3 +142,20 @@ TEST(RidingResults, TheContinueButtonsLeadToTheStandingsAndOn) {
     World::get().find("StandingsContinueBtn")->sendMessage("ButtonPressed");
     EXPECT_EQ(LumoControl::control->sceneToLoad, "PreGameScreen");
 }
+
+TEST(RidingResults, AStageWithoutStandingsStartsThemAtZero) {
+    open();
+    LumoControl::control->tournamentStandings.clear();
+    RidingGameManager& m = mgr();
+    m.timeSinceStart = 25;
+    setOpponentTimes(m, {20, 30, 40, 50});
+    m.ShowResults();
+    m.ShowStandings();
+    const auto& s = LumoControl::control->tournamentStandings;
+    ASSERT_EQ(s.size(), 5u);
+    EXPECT_EQ(s[0].id, 0);
+    EXPECT_EQ(s[0].score, 6);
+    EXPECT_EQ(s[1].id, -1);
+    EXPECT_EQ(s[1].score, 4);
+    EXPECT_EQ(textOf(m.standingsEntries[4]->getComponent<RidingGameStandingsEntry>()->name), "Wendo");
+}
