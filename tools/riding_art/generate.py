@@ -13,6 +13,9 @@ A drawing may start with comments that the generator reads:
     <!-- pivot: [0.5, 1.0] -->
         the pivot as a fraction of the width and height from the top-left
         (default: the middle); written to _pivots.json
+    <!-- resolution: 0.5 -->
+        rasterise at this fraction of 100 pixels per unit (big, soft backgrounds: fewer
+        pixels to draw each frame); the course file scales the layer up to match
 
 Symbols of assets/scenes/lib_*.svg and assets/riding/lib_*.svg are copied in when a
 drawing refers to them (href="lib_nature.svg#tree_pine").
@@ -39,6 +42,7 @@ LIB_REF_RE = re.compile(r'href="(lib_[A-Za-z0-9_]+)\.svg#')
 DEFS_RE = re.compile(r"<defs>(.*)</defs>", re.S)
 VARIANTS_RE = re.compile(r"<!--\s*variants:\s*(\{.*?\})\s*-->", re.S)
 PIVOT_RE = re.compile(r"<!--\s*pivot:\s*(\[.*?\])\s*-->", re.S)
+RESOLUTION_RE = re.compile(r"<!--\s*resolution:\s*([0-9.]+)\s*-->")
 PLACEHOLDER_RE = re.compile(r"\{\{\s*([a-z_0-9]+)\s*\}\}")
 NAME_RE = re.compile(r"[a-z0-9_]+")
 
@@ -91,9 +95,9 @@ def fill_in(text, values, name):
 
 
 def render(job):
-    svg_text, out_path = job
+    svg_text, out_path, zoom = job
     tmp = out_path + ".tmp"
-    r = subprocess.run(["rsvg-convert", "--format", "png", "-o", tmp],
+    r = subprocess.run(["rsvg-convert", "--format", "png", "--zoom", f"{zoom:g}", "-o", tmp],
                        input=svg_text.encode("utf-8"), capture_output=True)
     if r.returncode != 0 or not os.path.exists(tmp):
         return out_path, r.stderr.decode("utf-8", "replace") or "rsvg-convert failed"
@@ -145,6 +149,12 @@ def plan(src, out):
             if (not isinstance(pivot, list) or len(pivot) != 2
                     or not all(isinstance(v, (int, float)) and 0 <= v <= 1 for v in pivot)):
                 raise ArtError(f"{stem}.svg: pivot must be [fx, fy] with fractions 0..1")
+        zoom = 1.0
+        res = RESOLUTION_RE.search(text)
+        if res:
+            zoom = float(res.group(1))
+            if not 0 < zoom <= 1:
+                raise ArtError(f"{stem}.svg: resolution must be above 0 and at most 1")
         body = inline_libs(text, libs, stem)
         for name, values in variants.items():
             if not NAME_RE.fullmatch(name):
@@ -155,8 +165,8 @@ def plan(src, out):
             filled = fill_in(body, values if isinstance(values, dict) else {}, f"{stem}.svg ({name})")
             w, h = svg_size(filled, f"{stem}.svg ({name})")
             if pivot is not None:
-                pivots[name] = [round(pivot[0] * w, 2), round(pivot[1] * h, 2)]
-            jobs.append((filled, os.path.join(folder, name + "-half.png")))
+                pivots[name] = [round(pivot[0] * w * zoom, 2), round(pivot[1] * h * zoom, 2)]
+            jobs.append((filled, os.path.join(folder, name + "-half.png"), zoom))
     return jobs, pivots
 
 
@@ -194,7 +204,7 @@ def main():
     pivots_out = os.path.join(folder, "_pivots.json")
     stamp = os.path.join(out, ".stamps", STAMP_NAME)
     digest = inputs_hash(src)
-    expected = [p for _, p in jobs] + [pivots_out]
+    expected = [j[1] for j in jobs] + [pivots_out]
     try:
         with open(stamp, encoding="utf-8") as f:
             unchanged = f.read().strip() == digest
@@ -217,7 +227,7 @@ def main():
     if failed:
         print("riding art: rendering failed:\n  " + "\n  ".join(failed), file=sys.stderr)
         return 1
-    keep = set(p for _, p in jobs)
+    keep = set(j[1] for j in jobs)
     for n in os.listdir(folder):
         p = os.path.join(folder, n)
         if (n.endswith(".png") or n.endswith(".tmp")) and p not in keep:
