@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/lumo_control.h"
 #include "engine/game_object.h"
@@ -342,6 +346,54 @@ TEST(CourseObjectKinds, BumpSoundsInTheObstaclesLaneOnly) {
         sound->onTriggerEnter(box);
         EXPECT_EQ(audio->isPlaying(), k.thud) << "lane " << k.horseLane << (k.jumping ? " jumping" : "");
     }
+}
+
+// The content build's placement checks: each bad line stops it naming the file, the line and
+// what is wrong; the same course without that line passes.
+TEST(CourseContentCheck, RefusesBadPlacementsNamingFileAndLine) {
+    namespace fs = std::filesystem;
+    const fs::path src = fs::temp_directory_path() / ("lumo_courses_check_" + std::to_string(::getpid()));
+    fs::remove_all(src);
+    fs::create_directories(src / "assets/courses");
+    fs::copy_file(std::string(LUMO_SOURCE_DIR) + "/assets/courses/kinds.txt", src / "assets/courses/kinds.txt");
+    const std::string base =
+        "course Test_01\ndiscipline jumping\nloop_start 0\nloop_end 180\nhorse_start 170 -2.25\n"
+        "opponent_start 0 169 -0.75\nopponent_start 1 168 -3.75\nopponent_start 2 167 -0.75\nopponent_start 3 166 -3.75\n"
+        "lane 0 -1.5 0\nlane 1 -3 -1.5\nlane 2 -4.5 -3\n"
+        "object notifier 58 -2.25 1\nobject fence 60 -2.25 1\nobject haybale 120 -2.25 1\n";  // lines 13 to 15
+    struct Case {
+        const char* line;  // becomes line 16
+        const char* message;
+    };
+    const Case cases[] = {
+        {"object haybale 140 -0.5 1", "Test_01.course:16: haybale at y -0.5 lies outside lane 1"},
+        {"object pickup 60 -2.25 1", "Test_01.course:16: the pick-up lies on the fence of line 14"},
+        {"object pickup 60.5 -0.75 0", "Test_01.course:16: the pick-up lies on the fence of line 14"},
+        {"object pickup 80 -2.25 1", "Test_01.course:16: the pick-up lies where a horse lands after the fence of line 14"},
+        {"object cavaletti 75 -3.75 2", "Test_01.course:16: the cavaletti lies where a horse lands after the fence"},
+        {"object pickup 120.5 -2.25 1", "Test_01.course:16: the pick-up lies in the haybale of line 15"},
+        {"object wall 90 -2.25 1", "Test_01.course:16: the wall lies 30 after the fence of line 14; a jump needs 36"},
+        {"object oxer 140 -0.75 0", "Test_01.course:16: oxer does not reach across every lane"},
+    };
+    auto check = [&](const std::string& text, std::string& log) {
+        std::ofstream(src / "assets/courses/Test_01.course") << text;
+        const std::string cmd = "python3 " + std::string(LUMO_SOURCE_DIR) + "/tools/courses/generate.py --force --src " +
+                                src.string() + " --out " + (src / "out").string() + " > " + (src / "log.txt").string() +
+                                " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        std::ifstream in(src / "log.txt");
+        std::stringstream t;
+        t << in.rdbuf();
+        log = t.str();
+        return rc == 0;
+    };
+    std::string log;
+    ASSERT_TRUE(check(base, log)) << log;
+    for (const Case& k : cases) {
+        EXPECT_FALSE(check(base + k.line + "\n", log)) << k.line;
+        EXPECT_NE(log.find(k.message), std::string::npos) << k.line << "\n" << log;
+    }
+    fs::remove_all(src);
 }
 
 }  // namespace

@@ -265,7 +265,8 @@ def check_placement(objects, bands, kinds):
         for o in across:
             foot = o["x"] + (p["y"] - o["y"]) * SLANT_LEAN / SLANT_DEPTH
             if 0 < p["x"] - foot < LANDING:
-                raise CourseError(p["line"], f"the {p['kind']} lies where a horse lands after the {o['kind']} of line {o['line']}")
+                what = "pick-up" if p["kind"] == "pickup" else p["kind"]
+                raise CourseError(p["line"], f"the {what} lies where a horse lands after the {o['kind']} of line {o['line']}")
     for p in objects:
         if role(p) != "pickup":
             continue
