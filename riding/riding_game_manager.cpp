@@ -834,7 +834,8 @@ Routine RidingGameManager::PlayFirstSound() {
 
 void RidingGameManager::ContinueTournament() {
     LumoControl* c = LumoControl::control;
-    if (!c) return;
+    if (!c || continued_) return;
+    continued_ = true;
     c->tournamentCurrentTrack += 1;
     sceneflow::changeScene(c->tournamentCurrentTrack > 2 ? "TournamentResult" : "PreGameScreen", false);
 }
@@ -901,7 +902,8 @@ void RidingGameManager::addStagePoints(const std::vector<ResultsEntry>& sorted, 
 
 void RidingGameManager::ShowStandings() {
     LumoControl* c = LumoControl::control;
-    if (!c) return;
+    if (!c || standingsShown_) return;
+    standingsShown_ = true;
     // A stage opened without the tournament screen has no standings yet: every rider of
     // the results starts at 0, in the results' id order.
     for (const ResultsEntry& e : resultEntries) {
