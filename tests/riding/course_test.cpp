@@ -126,10 +126,8 @@ TEST(Course, TheKindsListMatchesTheRegisteredKinds) {
     ASSERT_TRUE(f) << "assets/courses/kinds.txt";
     std::string l;
     while (std::getline(f, l)) {
-        l = l.substr(0, l.find('#'));
-        l.erase(0, l.find_first_not_of(" \t"));
-        l.erase(l.find_last_not_of(" \t\r") + 1);
-        if (!l.empty()) listed.insert(l);
+        std::istringstream words(l.substr(0, l.find('#')));  // KIND ROLE [WIDTH]
+        if (words >> l) listed.insert(l);
     }
     const auto kinds = courseObjectKinds();
     const std::set<std::string> registered(kinds.begin(), kinds.end());

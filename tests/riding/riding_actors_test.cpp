@@ -2,6 +2,7 @@
 // obstacles during a jump or push-back, the immunity with its five flashes, pick-ups and
 // their 30 seconds, the all-pick-ups flag, the first ride's pick-up step, presence by
 // difficulty and the lane of the horse by depth zones.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "creator/horse_creator_item_bonus_badge.h"
@@ -156,6 +157,8 @@ TEST(RidingActors, TakingTheLastActivePickUpSetsTheFlagAndSaves) {
     GameObject* b = pickUp(PickUpType::Invincibility, HorseCreatorItemBonusType::Speed);
     GameObject* absent = pickUp(PickUpType::Bonus, HorseCreatorItemBonusType::Speed);
     absent->setActive(false);  // not at this difficulty
+    for (GameObject* p : World::get().findAllWithTag(riding_tags::kPickUp))
+        if (p != a && p != b) p->setActive(false);  // the course's own Jokers: as if absent at this difficulty
     m.ApplyPickUp(a);
     EXPECT_FALSE(save().audiobookBadgeProgress->pickedUpAllPickups);
     m.ApplyPickUp(b);
@@ -201,7 +204,8 @@ TEST(RidingActors, PresenceByDifficulty) {
             o->addComponent<SortedInteractiveGameAsset>()->requiredDifficulty = D::AtLeastMedium;
         }
         EXPECT_EQ(o->activeSelf(), difficulty >= 1) << "difficulty " << difficulty;
-        EXPECT_EQ(World::get().findAllWithTag(riding_tags::kMinorObstacle).size(), difficulty >= 1 ? 1u : 0u);
+        const auto found = World::get().findAllWithTag(riding_tags::kMinorObstacle);
+        EXPECT_EQ(std::count(found.begin(), found.end(), o), difficulty >= 1 ? 1 : 0);
     }
 }
 

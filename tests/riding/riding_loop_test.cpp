@@ -170,6 +170,8 @@ TEST(RidingLoop, ObstaclePointersOnlyAtEasyHiddenNearAndBackEachRound) {
         n->setTag(riding_tags::kObstacleNotifier);
         crossLoopEnd();
         auto pointers = World::get().findAllWithTag(riding_tags::kObstaclePointer);
+        // Only the pointer of this notifier (the course's own notifiers get theirs too).
+        std::erase_if(pointers, [n](GameObject* p) { return p->parent() != n; });
         if (difficulty == 1) {
             EXPECT_TRUE(pointers.empty());
             continue;

@@ -55,6 +55,8 @@ def check_course(text, stem, kinds):
     lanes = set()
     any_lane = False
     objects = []
+    placed = []  # the objects with their points, for the placement checks
+    bands = {}   # lane index -> (y1, y2) of its `lane` line
     course_line = 1
     loop_start = loop_end = horse_x = None
     end_line = horse_line = 0
@@ -157,6 +159,7 @@ def check_course(text, stem, kinds):
             if is_lane:
                 y1, y2 = number(pos[2], "Y_MIN", n), number(pos[3], "Y_MAX", n)
                 any_lane = True
+                bands[index] = (y1, y2)
             else:
                 x1, x2 = number(pos[2], "X1", n), number(pos[3], "X2", n)
                 y1, y2 = number(pos[4], "Y1", n), number(pos[5], "Y2", n)
@@ -183,6 +186,7 @@ def check_course(text, stem, kinds):
             if kinds is not None and pos[1] not in kinds:
                 raise CourseError(n, f"unknown object kind '{pos[1]}' (not in kinds.txt)")
             objects.append((pos[1], lane, n))
+            placed.append({"kind": pos[1], "x": float(pos[2]), "y": float(pos[3]), "lane": lane, "line": n})
         else:
             raise CourseError(n, f"unknown statement '{cmd}'")
     if "course" not in have:
@@ -206,19 +210,74 @@ def check_course(text, stem, kinds):
     for kind, lane, n in objects:
         if lane not in lanes:
             raise CourseError(n, f"object '{kind}' on lane {lane}, which no lane or zone defines")
+    check_placement(placed, bands, kinds)
     return {"discipline": have["discipline"], "objects": len(objects)}
 
 
 def read_kinds(path):
+    """Kind -> (role, width): "minor" obstacles stand in one lane, WIDTH units wide; "across"
+    obstacles lie slanted over every lane; "pickup", "notifier", ... (see kinds.txt)."""
     if not os.path.exists(path):
         return None
-    kinds = set()
+    kinds = {}
     with open(path, encoding="utf-8") as f:
         for raw in f:
-            w = raw.split("#", 1)[0].strip()
+            w = raw.split("#", 1)[0].split()
             if w:
-                kinds.add(w)
+                role = w[1] if len(w) > 1 else ""
+                width = float(w[2]) if len(w) > 2 else 0.0
+                kinds[w[0]] = (role, width)
     return kinds
+
+
+# An obstacle across the lanes: its foot line runs SLANT_DEPTH deep through its point and
+# leans SLANT_LEAN to the right towards the far side. A Joker must lie PICKUP_CLEAR away from
+# where the horse meets an obstacle in the Joker's lane.
+SLANT_DEPTH, SLANT_LEAN, PICKUP_CLEAR = 4.5, 4.0, 2.0
+# A horse at full speed with a speed Joker flies LANDING units from an obstacle across the
+# track before it can steer again: nothing that stands in one lane and no Joker may lie there,
+# and the next obstacle across the track must lie beyond it.
+LANDING, ACROSS_GAP = 34.0, 36.0
+
+
+def check_placement(objects, bands, kinds):
+    """Obstacles, Jokers and notifiers stand inside their lane's band; no Joker lies inside
+    an obstacle."""
+    if kinds is None:
+        return
+    role = lambda o: kinds.get(o["kind"], ("", 0.0))[0]
+    for o in objects:
+        if role(o) in ("minor", "pickup", "notifier") and o["lane"] in bands:
+            y1, y2 = bands[o["lane"]]
+            if not y1 <= o["y"] <= y2:
+                raise CourseError(o["line"], f"{o['kind']} at y {o['y']:g} lies outside lane {o['lane']} ({y1:g} to {y2:g})")
+        if role(o) == "across" and bands:
+            lo, hi = min(b[0] for b in bands.values()), max(b[1] for b in bands.values())
+            if o["y"] - SLANT_DEPTH / 2 > lo + 1e-6 or o["y"] + SLANT_DEPTH / 2 < hi - 1e-6:
+                raise CourseError(o["line"], f"{o['kind']} does not reach across every lane ({lo:g} to {hi:g})")
+    across = sorted((o for o in objects if role(o) == "across"), key=lambda o: o["x"])
+    for a, b in zip(across, across[1:]):
+        if b["x"] - a["x"] < ACROSS_GAP:
+            raise CourseError(b["line"], f"the {b['kind']} lies {b['x'] - a['x']:g} after the {a['kind']} of line {a['line']}; a jump needs {ACROSS_GAP:g}")
+    for p in objects:
+        if role(p) not in ("pickup", "minor"):
+            continue
+        for o in across:
+            foot = o["x"] + (p["y"] - o["y"]) * SLANT_LEAN / SLANT_DEPTH
+            if 0 < p["x"] - foot < LANDING:
+                what = "pick-up" if p["kind"] == "pickup" else p["kind"]
+                raise CourseError(p["line"], f"the {what} lies where a horse lands after the {o['kind']} of line {o['line']}")
+    for p in objects:
+        if role(p) != "pickup":
+            continue
+        for o in objects:
+            if role(o) == "across":
+                foot = o["x"] + (p["y"] - o["y"]) * SLANT_LEAN / SLANT_DEPTH
+                if abs(p["x"] - foot) < PICKUP_CLEAR:
+                    raise CourseError(p["line"], f"the pick-up lies on the {o['kind']} of line {o['line']}")
+            elif role(o) == "minor" and o["lane"] == p["lane"]:
+                if abs(p["x"] - o["x"]) < kinds[o["kind"]][1] / 2 + PICKUP_CLEAR / 2:
+                    raise CourseError(p["line"], f"the pick-up lies in the {o['kind']} of line {o['line']}")
 
 
 def digest(paths):
