@@ -49,7 +49,10 @@ void FallingObject::removeAfter(float seconds) {
 
 void FallingObject::playSound(const std::string& sfxName) {
     if (!audio) return;
-    if (auto clip = Resources::get().clip("Audio/SFX/" + sfxName)) audio->playOneShot(clip);
+    if (auto clip = Resources::get().clip("Audio/SFX/" + sfxName)) {
+        audio->setClip(clip);
+        audio->play();
+    }
 }
 
 // ---- PushCart -----------------------------------------------------------------------

@@ -111,23 +111,30 @@ std::string FoodStationManager::ItemFor(int c, int d) const {
     }
 }
 
+FoodStationManager::SpawnTurn FoodStationManager::DrawTurn(Random& rnd) const {
+    SpawnTurn t;
+    t.x = rnd.range(-15, 55);
+    const int g = rnd.range(4, 10);
+    const int c = rnd.range(1, 7);
+    const int d = rnd.range(1, 3);
+    const int e = rnd.range(0, 10);
+    t.item = ItemFor(c, d);
+    t.gravityScale = GravityScaleFor(g);
+    t.wait = e / (difficulty * 50.f);
+    return t;
+}
+
 Routine FoodStationManager::spawner() {
-    Random& rnd = Random::get();
     for (;;) {
-        const int x = rnd.range(-15, 55);
-        const int g = rnd.range(4, 10);
-        const int c = rnd.range(1, 7);
-        const int d = rnd.range(1, 3);
-        const int e = rnd.range(0, 10);
-        const std::string path = ItemFor(c, d);
-        if (!path.empty()) {
-            if (GameObject* item = world().instantiate(path)) {
-                item->transform().setPosition({static_cast<float>(x), spawnHeight, 0});
+        const SpawnTurn t = DrawTurn(Random::get());
+        if (!t.item.empty()) {
+            if (GameObject* item = world().instantiate(t.item)) {
+                item->transform().setPosition({static_cast<float>(t.x), spawnHeight, 0});
                 item->transform().setLocalRotation(0);
-                if (auto* rb = item->getComponent<Rigidbody2D>()) rb->gravityScale = GravityScaleFor(g);
+                if (auto* rb = item->getComponent<Rigidbody2D>()) rb->gravityScale = t.gravityScale;
             }
         }
-        co_await waitSeconds(e / (difficulty * 50.f));
+        co_await waitSeconds(t.wait);
     }
 }
 
@@ -186,7 +193,10 @@ void FoodStationManager::GameOver() {
         status = static_cast<int32_t>(std::clamp<int64_t>(raised, 0, 100));
         lastStatus = status;
         if (horseProfile)
-            if (auto* card = horseProfile->getComponent<HorseProfile>()) card->setHorseInfo(horse);
+            if (auto* card = horseProfile->getComponent<HorseProfile>()) {
+                card->setHorseInfo(horse);
+                card->sortToIndex(kCardOrder);
+            }
         c->Save();
     } else {
         log(std::string(isHorseShoeGame ? "Horseshoegame" : "FoodStation") + ": game over without an active horse");

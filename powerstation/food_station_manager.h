@@ -13,6 +13,7 @@ namespace eng {
 class GameObject;
 class TextRenderer;
 class AudioSource;
+class Random;
 }  // namespace eng
 class ExplainBadge;
 class Tutorial;
@@ -69,6 +70,7 @@ public:
     static constexpr float kCartStep = 0.25f;      // world units per physics step at full push
     static constexpr float kWheelTurn = -6.5f;     // degrees per physics step at full push
     static constexpr float kLoadPush = -5000.f;    // force on each item in the cart per full push
+    static constexpr int kCardOrder = 44;  // the horse card's place in the end dialog
     static constexpr const char* kGameOverText = "Spiel vorbei!";
 
     void StartGame();
@@ -76,6 +78,15 @@ public:
     void Reload();
     void ShowHelp();
 
+    // One turn of the spawner: where the item appears, how fast it falls, which template
+    // (empty: none this turn) and how long until the next turn.
+    struct SpawnTurn {
+        int x = 0;
+        float gravityScale = 1;
+        std::string item;
+        float wait = 0;
+    };
+    SpawnTurn DrawTurn(eng::Random& rnd) const;
     // One draw of the spawner: which template the values c (1..6) and d (1..2) choose; ""
     // for none.
     std::string ItemFor(int c, int d) const;

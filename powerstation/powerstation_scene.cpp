@@ -67,7 +67,8 @@ GameObject* buildItem(World& w, GameObject* parent, const ItemKind& k) {
     GameObject* o = scenekit::sprite(w, parent, k.sprite, art(k.sprite), {}, "Default", 20);
     o->setTag("FallingObject");
     auto* rb = o->addComponent<Rigidbody2D>();
-    rb->mass = 1.f;
+    // Heavy enough that the push on a cart's load only nudges it against the back wall.
+    rb->mass = 50.f;
     rb->linearDrag = 0.05f;
     auto* col = o->addComponent<CircleCollider2D>();
     col->radius = k.radius;
@@ -224,7 +225,7 @@ void buildScreen(World& w, const Look& look, FoodStationManager* m) {
 
     // The clock, top middle.
     GameObject* clock = scenekit::sprite(w, nullptr, "Clock", art("clock_panel"), {0, 6.55f, 0}, "UI", 5);
-    GameObject* ct = scenekit::text(w, clock, "CountDownText", "", {0.35f, 0.0f, 0}, 0.9f, "UI", 6);
+    GameObject* ct = scenekit::text(w, clock, "CountDownText", "", {0.45f, 0.0f, 0}, 0.85f, "UI", 6);
     ct->getComponent<TextRenderer>()->color = kInk;
     m->countDownText = ct->getComponent<TextRenderer>();
 
@@ -245,34 +246,35 @@ void buildScreen(World& w, const Look& look, FoodStationManager* m) {
 
     // The end dialog: the counts, the horse's card and the two buttons.
     GameObject* dia = w.create("GameOverDialog");
-    dia->transform().setLocalPosition({0.6f, -0.2f, 0});
+    dia->transform().setLocalPosition({0.6f, 0.3f, 0});
     GameObject* panel = scenekit::sprite(w, dia, "Panel", "Sprites/UI/dialog_panel_l", {}, "UI", 40);
     if (auto* r = panel->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
-        r->size = {18.f, 10.6f};
+        r->size = {18.f, 10.2f};
     }
-    auto* title = scenekit::text(w, dia, "Title", FoodStationManager::kGameOverText, {0, 4.1f, 0}, 0.95f, "UI", 42)
+    auto* title = scenekit::text(w, dia, "Title", "Das ist im Fass:", {-4.6f, 3.5f, 0}, 0.8f, "UI", 42)
                       ->getComponent<TextRenderer>();
     title->color = Color::rgb8(0xdc, 0x5f, 0x93);
-    scenekit::sprite(w, dia, "BarrelPicture", art("barrel"), {-5.6f, -0.9f, 0}, "UI", 41);
-    b->appleCounterDia = counter(w, dia, "AppleCounterDia", look.icons[0], {-7.0f, 2.4f, 0}, 43);
-    b->carrotCounterDia = counter(w, dia, "CarrotCounterDia", look.icons[1], {-4.9f, 2.4f, 0}, 43);
-    b->bucketCounterDia = counter(w, dia, "BucketCounterDia", look.icons[2], {-2.8f, 2.4f, 0}, 43);
+    scenekit::sprite(w, dia, "BarrelPicture", art("barrel"), {-4.6f, -0.6f, 0}, "UI", 41);
+    b->appleCounterDia = counter(w, dia, "AppleCounterDia", look.icons[0], {-6.9f, 1.9f, 0}, 43);
+    b->carrotCounterDia = counter(w, dia, "CarrotCounterDia", look.icons[1], {-4.8f, 1.9f, 0}, 43);
+    b->bucketCounterDia = counter(w, dia, "BucketCounterDia", look.icons[2], {-2.7f, 1.9f, 0}, 43);
     GameObject* card = w.instantiate("Prefabs/Horse/HorseProfile", dia);
     if (card) {
         card->setName("HorseProfile");
-        card->transform().setLocalPosition({3.6f, 0.4f, 0});
+        card->transform().setLocalPosition({4.0f, 1.0f, 0});
+        card->transform().setLocalScale({0.8f, 0.8f, 1});
         if (auto* hp = card->getComponent<HorseProfile>()) {
             hp->profileMode = 4;
-            hp->sortToIndex(44);
+            hp->sortToIndex(FoodStationManager::kCardOrder);
         }
     }
     m->horseProfile = card;
     GameObject* again = scenekit::labelButton(w, dia, "FoodStationAgainButton", "Sprites/UI/btn_dialog_blue", "Nochmal",
-                                              {-4.2f, -3.9f, 0}, "UI", 60, 0.7f);
+                                              {-4.6f, -3.75f, 0}, "UI", 60, 0.7f);
     again->addComponent<FoodStationAgainButton>();
     GameObject* cont = scenekit::labelButton(w, dia, "FoodStationContinueButton", "Sprites/UI/btn_dialog_green",
-                                             "Weiter", {4.2f, -3.9f, 0}, "UI", 60, 0.7f);
+                                             "Weiter", {4.0f, -3.75f, 0}, "UI", 60, 0.7f);
     cont->addComponent<FoodStationContinueButton>();
     dia->setActive(false);
     m->gameOverDialog = dia;
