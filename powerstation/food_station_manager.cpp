@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/ad_placements.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/audio.h"
@@ -78,6 +79,7 @@ void FoodStationManager::StartGame() {
     commentedOnCountdown = false;
     time = iniTime;
     countDown = startRoutine(countdownRoutine());
+    adplacements::PreloadInterstitial();
 }
 
 void FoodStationManager::stopRoutines() {
@@ -363,7 +365,11 @@ void FoodStationManager::UpdateArrowDirection() {
 FoodStationAgainButton::FoodStationAgainButton() {
     on("ButtonPressed", [this] {
         if (GameObject* mgr = world().findWithTag("SceneManager"))
-            if (auto* m = mgr->getComponent<FoodStationManager>()) m->Reload();
+            if (auto* m = mgr->getComponent<FoodStationManager>()) {
+                // An advertisement, when one may show here, comes instead of the new game.
+                if (adplacements::ShowInterstitialIfAllowed()) return;
+                m->Reload();
+            }
     });
 }
 
@@ -374,5 +380,9 @@ std::string FoodStationContinueButton::Target() {
 }
 
 FoodStationContinueButton::FoodStationContinueButton() {
-    on("ButtonPressed", [] { sceneflow::changeScene(Target(), true); });
+    on("ButtonPressed", [] {
+        auto* c = LumoControl::control;
+        if (c && c->previousScene != "Map" && adplacements::ShowInterstitialIfAllowed()) return;
+        sceneflow::changeScene(Target(), true);
+    });
 }
