@@ -1,6 +1,7 @@
 #include "powerstation/catch_objects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/audio.h"
@@ -11,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
+#include "engine/time.h"
 #include "engine/world.h"
 #include "powerstation/food_station_manager.h"
 #include "riding/custom_axis_input.h"
@@ -176,3 +178,19 @@ void Puller::onDisable() {
 }
 
 void Puller::update() { CustomAxisInput::horizontal = xpos * 0.1f; }
+
+// ---- DragHint -------------------------------------------------------------------------
+
+void DragHint::onEnable() {
+    if (!homeSet_) home_ = transform().localPosition();
+    homeSet_ = true;
+    t_ = 0;
+    transform().setLocalPosition(home_);
+}
+
+void DragHint::update() {
+    t_ += Time::get().deltaTime();
+    Vec3 p = home_;
+    p.x += reach * std::sin(t_ * 6.2831853f / period);
+    transform().setLocalPosition(p);
+}

@@ -109,3 +109,17 @@ private:
     int changedSub_ = 0;
     int completedSub_ = 0;
 };
+
+// The tutorial's hand on the grip: it slides left and right, the way the finger should go.
+class DragHint : public eng::Component {
+public:
+    float reach = 1.2f;   // world units to each side
+    float period = 1.6f;  // seconds for one swing there and back
+    void onEnable() override;
+    void update() override;
+
+private:
+    eng::Vec3 home_;
+    bool homeSet_ = false;
+    float t_ = 0;
+};

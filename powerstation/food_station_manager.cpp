@@ -55,6 +55,7 @@ Barrel* FoodStationManager::barrel() const { return barrelObj ? barrelObj->getCo
 
 void FoodStationManager::start() {
     PushCart::objectsInCollider.clear();
+    if (countDownText) countDownText->setText(FormatClock(iniTime));
     auto* c = LumoControl::control;
     if (!c || !c->saveData || !c->saveData->ActiveHorseInfo())
         log(std::string(isHorseShoeGame ? "Horseshoegame" : "FoodStation") +

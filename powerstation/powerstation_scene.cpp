@@ -287,6 +287,7 @@ void buildScreen(World& w, const Look& look, FoodStationManager* m) {
     tut->soundFile = look.farrier ? "tutorial_14_farrier_i" : "tutorial_12_foodstation_y";
     GameObject* hand = scenekit::sprite(w, nullptr, "HintHandle", "Sprites/UI/tutorial_hand", {5.3f, -3.7f, 0}, "UI", 66);
     hand->addComponent<TutorialAnimation>();
+    hand->addComponent<DragHint>();
     hand->setActive(false);
     GameObject* hand2 = scenekit::sprite(w, nullptr, "HintBarrel", "Sprites/UI/tutorial_hand", {-9.8f, -1.6f, 0}, "UI", 66);
     hand2->addComponent<TutorialAnimation>();
