@@ -11,6 +11,7 @@
 #include "core/lumo_control.h"
 #include "engine/audio.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/random.h"
@@ -355,6 +356,28 @@ TEST(FoodStationCart, FullPushMovesAQuarterUnitPerStepAndStaysInTheField) {
     EXPECT_FLOAT_EQ(m->gameCamera->transform().position().x, cart->transform().position().x - 0.25f)
         << "the camera takes the cart's place of the step's start";
     EXPECT_LT(m->pushCartWheel->transform().localRotation(), wheel0) << "rolling right turns the wheel clockwise";
+}
+
+TEST(FoodStationCart, ArrowKeysPushTheCartAndTheArrowPointsTheWay) {
+    FoodStationManager* m = openStation({});
+    stopRain(m);
+    GameObject* cart = m->cartAssembly();
+    GameObject* arrow = World::get().findWithTag("DragArrow");
+    ASSERT_TRUE(arrow);
+    const float x0 = cart->transform().position().x;
+    Input::get().setKey(Key::Left, true);
+    harness::seconds(0.5f);
+    Input::get().setKey(Key::Left, false);
+    EXPECT_FLOAT_EQ(m->horizontal, -1.f);
+    EXPECT_LT(cart->transform().position().x, x0 - 5.f);
+    EXPECT_FLOAT_EQ(arrow->transform().localScale().x, -2.5f) << "full push: the arrow at full length";
+    EXPECT_LT(arrow->transform().position().x, m->pushCart->transform().position().x) << "pointing left, on the left";
+    harness::frames(3);
+    EXPECT_FLOAT_EQ(m->horizontal, 0.f) << "letting go of the key stops the cart";
+    const float x1 = cart->transform().position().x;
+    harness::seconds(0.3f);
+    EXPECT_FLOAT_EQ(cart->transform().position().x, x1);
+    EXPECT_FLOAT_EQ(arrow->transform().localScale().x, 0.f);
 }
 
 TEST(FoodStationCart, TipsAtTheLeftEndSpillsItsLoadAndRightsItselfElsewhere) {
