@@ -360,30 +360,3 @@ void FoodStationManager::UpdateArrowDirection() {
     const Vec3 body = pushCart->transform().position();
     arrow->transform().setPosition({body.x + w * 0.5f * (h < 0 ? -1.f : 1.f), body.y, 0});
 }
-
-// ---- buttons --------------------------------------------------------------------------
-
-FoodStationAgainButton::FoodStationAgainButton() {
-    on("ButtonPressed", [this] {
-        if (GameObject* mgr = world().findWithTag("SceneManager"))
-            if (auto* m = mgr->getComponent<FoodStationManager>()) {
-                // An advertisement, when one may show here, comes instead of the new game.
-                if (adplacements::ShowInterstitialIfAllowed()) return;
-                m->Reload();
-            }
-    });
-}
-
-std::string FoodStationContinueButton::Target() {
-    auto* c = LumoControl::control;
-    if (!c || !c->saveData || !c->saveData->ActiveHorseInfo() || c->previousScene.empty()) return "Map";
-    return c->previousScene;
-}
-
-FoodStationContinueButton::FoodStationContinueButton() {
-    on("ButtonPressed", [] {
-        auto* c = LumoControl::control;
-        if (c && c->previousScene != "Map" && adplacements::ShowInterstitialIfAllowed()) return;
-        sceneflow::changeScene(Target(), true);
-    });
-}

@@ -24,6 +24,7 @@
 #include "guidance/tutorial.h"
 #include "horse/horse_profile.h"
 #include "powerstation/catch_objects.h"
+#include "powerstation/food_station_buttons.h"
 #include "powerstation/food_station_manager.h"
 #include "ui/button.h"
 #include "ui/scene_kit.h"

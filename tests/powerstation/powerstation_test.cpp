@@ -21,6 +21,7 @@
 #include "guidance/tutorial.h"
 #include "platform/save_file.h"
 #include "powerstation/catch_objects.h"
+#include "powerstation/food_station_buttons.h"
 #include "powerstation/food_station_manager.h"
 #include "riding/custom_axis_input.h"
 #include "support/game_harness.h"
