@@ -177,7 +177,14 @@ void Puller::onDisable() {
     xpos = 0;
 }
 
-void Puller::update() { CustomAxisInput::horizontal = xpos * 0.1f; }
+void Puller::lateUpdate() {
+    // The on-screen stick writes the shared input every frame too; while the grip is not
+    // held it leaves the input to the stick (after the stick's own update, so a held grip wins).
+    auto* pan = gameObject()->getComponent<PanGesture>();
+    const bool held = pan && !pan->activeTouches().empty();
+    if (!held && xpos == 0 && world().findWithTag("AnalogStick")) return;
+    CustomAxisInput::horizontal = xpos * 0.1f;
+}
 
 // ---- DragHint -------------------------------------------------------------------------
 

@@ -103,7 +103,7 @@ public:
 
     void onEnable() override;
     void onDisable() override;
-    void update() override;
+    void lateUpdate() override;
 
 private:
     int changedSub_ = 0;

@@ -10,6 +10,7 @@
 
 #include "core/lumo_control.h"
 #include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -379,6 +380,35 @@ TEST(FoodStationCart, ArrowKeysPushTheCartAndTheArrowPointsTheWay) {
     harness::seconds(0.3f);
     EXPECT_FLOAT_EQ(cart->transform().position().x, x1);
     EXPECT_FLOAT_EQ(arrow->transform().localScale().x, 0.f);
+}
+
+TEST(FoodStationCart, DraggingTheGripPushesLikeTheStick) {
+    FoodStationManager* m = openStation({});
+    stopRain(m);
+    GameObject* knob = World::get().find("Puller");
+    ASSERT_TRUE(knob);
+    // Where the finger sees the grip: through the field camera, as main-camera world units.
+    Camera* field = m->gameCamera->getComponent<Camera>();
+    Camera* screen = Camera::main();
+    ASSERT_NE(field, screen);
+    const Vec3 px = field->worldToScreen(knob->transform().position());
+    const Vec2 at = screen->screenToWorld(px).xy();
+    const float cart0 = m->cartAssembly()->transform().position().x;
+    harness::press(at);
+    harness::frames(2);
+    for (int i = 1; i <= 10; ++i) {
+        harness::move({at.x - 0.4f * i, at.y});
+        harness::frames(1);
+    }
+    Puller* p = knob->getComponent<Puller>();
+    EXPECT_NEAR(p->xpos, -4.f, 0.5f) << "the pan's sideways movement adds up";
+    EXPECT_NEAR(m->horizontal, p->xpos * 0.1f, 0.05f);
+    harness::seconds(0.3f);
+    EXPECT_LT(m->cartAssembly()->transform().position().x, cart0 - 1.f);
+    harness::release({at.x - 4.f, at.y});
+    harness::frames(2);
+    EXPECT_EQ(p->xpos, 0.f);
+    EXPECT_EQ(m->horizontal, 0.f) << "letting go stops the cart";
 }
 
 TEST(FoodStationCart, TipsAtTheLeftEndSpillsItsLoadAndRightsItselfElsewhere) {
