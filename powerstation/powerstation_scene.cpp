@@ -194,7 +194,9 @@ void buildField(World& w, const Look& look, FoodStationManager* m) {
     GameObject* handle = scenekit::sprite(w, assembly, "Handle", art("cart_handle"), {4.15f, 0.9f, 0}, "Interactive", 19);
     // The knob the finger drags: large enough for a small finger.
     GameObject* knob = scenekit::sprite(w, assembly, "Puller", art("cart_knob"), {4.9f, 1.25f, 0}, "Interactive", 26);
-    knob->addComponent<CircleCollider2D>()->radius = 1.1f;
+    auto* grip = knob->addComponent<CircleCollider2D>();
+    grip->radius = 1.1f;
+    grip->isTrigger = true;  // only for the finger: falling items pass it
     knob->addComponent<PanGesture>();
     knob->addComponent<Puller>()->knob = knob;
     m->pushCart = cart;
