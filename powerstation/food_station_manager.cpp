@@ -205,12 +205,14 @@ void FoodStationManager::GameOver() {
         log(std::string(isHorseShoeGame ? "Horseshoegame" : "FoodStation") + ": game over without an active horse");
     }
     if (horseProfile) horseProfile->setActive(horse != nullptr);
+    if (noHorseHint) noHorseHint->setActive(horse == nullptr);
 
     // Yola or Ilvy say whether it is enough for the tournament.
     const int needed = c ? (isHorseShoeGame ? c->horseshoeNeededToPlay : c->hungerNeededToPlay) : 0;
+    // Without a horse there is nobody to praise: the hosts stay quiet.
     if (horse && lastStatus < needed)
         speak("powerstation_end_neg_", 3, false, "%02d");
-    else
+    else if (horse)
         speak("powerstation_end_positive_", 5, false, "%02d");
     if (fanfare) fanfare->play();
 

@@ -47,6 +47,7 @@ public:
     eng::GameObject* uiCounters = nullptr;
     eng::GameObject* barrelObj = nullptr;
     eng::GameObject* horseProfile = nullptr;
+    eng::GameObject* noHorseHint = nullptr;  // in the card's place when there is no horse
     ExplainBadge* explainBadge = nullptr;
     Tutorial* tutorial = nullptr;
     eng::AudioSource* countdownBeep = nullptr;

@@ -273,6 +273,16 @@ void buildScreen(World& w, const Look& look, FoodStationManager* m) {
         }
     }
     m->horseProfile = card;
+    // Shown in the card's place when no horse is there to care for.
+    GameObject* noHorse = w.create("NoHorse", dia);
+    noHorse->transform().setLocalPosition({4.0f, 1.0f, 0});
+    GameObject* head = scenekit::sprite(w, noHorse, "Picture", "Sprites/UI/btn_horse_archive", {0, 0.9f, 0}, "UI", 43);
+    head->transform().setLocalScale({1.4f, 1.4f, 1});
+    auto* hint = scenekit::text(w, noHorse, "Text", "Mach dir zuerst\nein eigenes Pferd!", {0, -1.4f, 0}, 0.6f, "UI", 43)
+                     ->getComponent<TextRenderer>();
+    hint->color = kInk;
+    noHorse->setActive(false);
+    m->noHorseHint = noHorse;
     GameObject* again = scenekit::labelButton(w, dia, "FoodStationAgainButton", "Sprites/UI/btn_dialog_blue", "Nochmal",
                                               {-4.6f, -3.75f, 0}, "UI", 60, 0.7f);
     again->addComponent<FoodStationAgainButton>();

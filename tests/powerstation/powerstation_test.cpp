@@ -261,6 +261,8 @@ TEST(FoodStation, WithoutAnActiveHorseItPlaysWritesNoHorseAndLogs) {
     EXPECT_TRUE(LumoControl::control->saveData->horses.empty());
     EXPECT_EQ(m->lastStatus, -1);
     EXPECT_FALSE(m->horseProfile->activeSelf());
+    EXPECT_TRUE(m->noHorseHint->activeSelf());
+    EXPECT_NE(m->explainBadge->currentSoundFile.rfind("powerstation_end", 0), 0u) << "no praise for a horse that is not there";
     EXPECT_TRUE(m->gameOverDialog->activeSelf());
 }
 
