@@ -94,11 +94,12 @@ struct Look {
     const char* sky;
     const char* house;
     const char* prop;
+    const char* tree;
     const char* icons[3];
 };
 
-const Look kFeeding{false, "sky_food", "Sprites/Map/place_food_station", "prop_hay", {"item_apple", "item_carrot", "item_bucket"}};
-const Look kSmithy{true, "sky_smithy", "Sprites/Map/place_farrier", "prop_anvil", {"item_horseshoe", "item_nail", "item_hammer"}};
+const Look kFeeding{false, "sky_food", "Sprites/Map/place_food_station", "prop_hay", "prop_tree", {"item_apple", "item_carrot", "item_bucket"}};
+const Look kSmithy{true, "sky_smithy", "Sprites/Map/place_farrier", "prop_anvil", "prop_pine", {"item_horseshoe", "item_nail", "item_hammer"}};
 
 constexpr float kGroundY = -5.0f;    // top of the grass
 constexpr float kWheelR = 0.75f;
@@ -143,7 +144,7 @@ void buildField(World& w, const Look& look, FoodStationManager* m) {
     scenekit::sprite(w, nullptr, "House", look.house, {-15.5f, kGroundY + 3.4f, 0}, "BG", -10);
     const float props[] = {4.f, 17.f, 29.f, 41.f};
     for (float x : props) {
-        scenekit::sprite(w, nullptr, "Tree", art("prop_tree"), {x + 3.f, kGroundY + 2.6f, 0}, "BG", -15);
+        scenekit::sprite(w, nullptr, "Tree", art(look.tree), {x + 3.f, kGroundY + 2.6f, 0}, "BG", -15);
         scenekit::sprite(w, nullptr, "Prop", art(look.prop), {x - 2.f, kGroundY + 0.55f, 0}, "BG", -5);
     }
     tiled(w, "Ground", "ground", {(kFieldLeft + kFieldRight) / 2, kGroundY - 1.45f, 0}, kFieldRight - kFieldLeft, 0);
