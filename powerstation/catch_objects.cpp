@@ -163,7 +163,9 @@ void GroundTerrain::onTriggerEnter(Collider2D* other) {
 
 void Puller::onEnable() {
     if (auto* pan = gameObject()->getComponent<PanGesture>()) {
-        changedSub_ = pan->onChanged([this](Gesture& g) { xpos += g.deltaLocal().x; });
+        // Sideways as the child sees it: the grip tips with the cart, so its parent's own
+        // axes would turn a drag to the right into a drag upwards at the barrel.
+        changedSub_ = pan->onChanged([this](Gesture& g) { xpos += g.deltaWorld().x; });
         completedSub_ = pan->onCompleted([this](Gesture&) { xpos = 0; });
     }
 }

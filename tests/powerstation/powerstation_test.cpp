@@ -411,6 +411,19 @@ TEST(FoodStationCart, DraggingTheGripPushesLikeTheStick) {
     harness::frames(2);
     EXPECT_EQ(p->xpos, 0.f);
     EXPECT_EQ(m->horizontal, 0.f) << "letting go stops the cart";
+
+    // Tipped at the barrel, a drag to the right still pulls the cart to the right.
+    m->cartAssembly()->transform().setLocalRotation(80);
+    harness::frames(1);
+    const Vec2 tipped = screen->screenToWorld(field->worldToScreen(knob->transform().position())).xy();
+    harness::press(tipped);
+    harness::frames(2);
+    for (int i = 1; i <= 10; ++i) {
+        harness::move({tipped.x + 0.3f * i, tipped.y});
+        harness::frames(1);
+    }
+    EXPECT_NEAR(p->xpos, 3.f, 0.5f);
+    harness::release({tipped.x + 3.f, tipped.y});
 }
 
 TEST(FoodStationCart, TipsAtTheLeftEndSpillsItsLoadAndRightsItselfElsewhere) {
