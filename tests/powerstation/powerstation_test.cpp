@@ -14,6 +14,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/renderers.h"
@@ -517,6 +518,38 @@ TEST(FoodStationCart, BarrelCountsGoodItemsUpAndBadOnesDownButNeverBelowNothing)
     EXPECT_EQ(b->apples, 0);
     EXPECT_EQ(b->carrots, 1);
     EXPECT_EQ(b->buckets, 0);
+}
+
+TEST(FoodStationCart, BarrelRingsForGoodItemsThudsForBadOnesAndClearsThemAway) {
+    struct Row {
+        bool farrier;
+        bool good;
+        const char* sound;
+        bool sparkles;
+    } rows[] = {{false, true, "glass_ping", true},
+                {false, false, "food_thud", false},
+                {true, true, "glass_ping", true},
+                {true, false, "tool_thud", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.farrier ? "farrier, " : "feeding, ") + (r.good ? "good" : "bad"));
+        FoodStationManager* m = openStation({.farrier = r.farrier});
+        stopRain(m);
+        Barrel* b = m->barrel();
+        GameObject* o = dropItem(r.good ? m->bucket : m->badbucket, {30, 20});
+        b->onTriggerEnter(o->getComponent<Collider2D>());
+        auto* item = o->getComponent<FallingObject>();
+        ASSERT_TRUE(item->audio->clip());
+        EXPECT_EQ(item->audio->clip()->name, r.sound);
+        EXPECT_EQ(b->boom->isEmitting(), r.sparkles);
+        EXPECT_EQ(b->buckets, r.good ? 1 : 0);
+        EXPECT_EQ(b->bucketCounter->text(), r.good ? "1x" : "0x");
+        const uint64_t id = o->id();
+        o->getComponent<Rigidbody2D>()->setBodyType(BodyType::Static);  // hold it in the air
+        harness::seconds(1.3f);
+        EXPECT_TRUE(alive(id)) << "stays while its sound plays";
+        harness::seconds(0.4f);
+        EXPECT_FALSE(alive(id));
+    }
 }
 
 TEST(FoodStationCart, MissedItemsVanishEvenWhenTheyFallThroughTheGround) {
