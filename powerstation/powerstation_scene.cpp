@@ -27,6 +27,7 @@
 #include "powerstation/food_station_buttons.h"
 #include "powerstation/food_station_manager.h"
 #include "ui/button.h"
+#include "ui/min_touch_size.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
 
@@ -287,9 +288,11 @@ void buildScreen(World& w, const Look& look, FoodStationManager* m) {
     GameObject* again = scenekit::labelButton(w, dia, "FoodStationAgainButton", "Sprites/UI/btn_dialog_blue", "Nochmal",
                                               {-4.6f, -3.75f, 0}, "UI", 60, 0.7f);
     again->addComponent<FoodStationAgainButton>();
+    again->addComponent<MinTouchSize>();
     GameObject* cont = scenekit::labelButton(w, dia, "FoodStationContinueButton", "Sprites/UI/btn_dialog_green",
                                              "Weiter", {4.0f, -3.75f, 0}, "UI", 60, 0.7f);
     cont->addComponent<FoodStationContinueButton>();
+    cont->addComponent<MinTouchSize>();
     dia->setActive(false);
     m->gameOverDialog = dia;
 
