@@ -1,0 +1,186 @@
+// The audiobook tent, scene "AudiobookRoom": the tent's inside as background, the chapter
+// list on the left, the badge drawer on the right edge, the player panel (opened on
+// arrival), the hosts' badge and the tour's step of the tent.
+#include <memory>
+
+#include "audiobook/audiobook_badges.h"
+#include "audiobook/audiobook_kit.h"
+#include "audiobook/audiobook_room.h"
+#include "core/save_data.h"
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/gestures.h"
+#include "engine/physics.h"
+#include "engine/renderers.h"
+#include "engine/resources.h"
+#include "engine/world.h"
+#include "guidance/explain_badge.h"
+#include "guidance/tutorial.h"
+#include "ui/menu_container.h"
+#include "ui/scene_kit.h"
+#include "ui/tab.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float kRowStep = 2.25f;
+constexpr Vec2 kRowSize{9.7f, 2.05f};
+// The drawer slides this far to the right when it goes down; its handle stays in view.
+constexpr float kDrawerTravel = 7.55f;
+constexpr float kDrawerWidth = 7.5f;
+
+float clipLength(const std::string& clip, float fallback) {
+    AudioClipPtr c = Resources::get().clip("Audio/Speech/" + clip);
+    return c && c->length > 0 ? c->length : fallback;
+}
+
+GameObject* chapterEntry(World& w, GameObject* list, int i) {
+    GameObject* e = scenekit::sprite(w, list, "Chapter" + std::to_string(i + 1), "Sprites/Audiobook/chapter_row_highlight",
+                                     {0, (6.5f - static_cast<float>(i)) * kRowStep, 0}, "Default", 10);
+    e->getComponent<SpriteRenderer>()->setColor({1, 1, 1, 0});
+    e->addComponent<BoxCollider2D>()->setSize(kRowSize);
+    e->addComponent<TapGesture>();
+    auto* c = e->addComponent<AudiobookUnlockableChapter>();
+    scenekit::sprite(w, e, "Card", "Sprites/Audiobook/chapter_row", {}, "Default", 11);
+    c->picture = scenekit::sprite(w, e, "Picture", "Sprites/Audiobook/chapter_00", {-3.45f, 0, 0}, "Default", 12);
+    c->picture->transform().setLocalScale({0.43f, 0.43f, 1});
+    GameObject* label = audiobookkit::inkText(w, e, "NameLabel", "", {-1.95f, 0, 0}, 0.42f, "Default", 14, 4.6f);
+    auto* t = label->getComponent<TextRenderer>();
+    t->alignment = TextRenderer::Align::Left;
+    t->lineSpacing = 1.05f;
+    c->nameLabel = label;
+    c->playIcon = scenekit::sprite(w, e, "PlayIcon", "Sprites/UI/btn_play", {3.95f, 0, 0}, "Default", 14);
+    c->playIcon->transform().setLocalScale({0.85f, 0.85f, 1});
+    c->playIcon->addComponent<AudiobookRoomPlayBtn>();
+    c->lockedIcon = scenekit::sprite(w, e, "LockedIcon", "Sprites/UI/btn_locked", {3.95f, 0, 0}, "Default", 14);
+    c->lockedIcon->transform().setLocalScale({0.85f, 0.85f, 1});
+    return e;
+}
+
+std::shared_ptr<AnimatorController> drawerAnimations() {
+    static std::shared_ptr<AnimatorController> ctrl = [] {
+        auto closed = std::make_shared<AnimClip>();
+        closed->name = "StickerMenuClosed";
+        closed->length = 0.1f;
+        closed->track("", AnimProp::PosX, {{0, kDrawerTravel}});
+        auto up = std::make_shared<AnimClip>();
+        up->name = "StickerMenuUp";
+        up->length = 0.32f;
+        up->track("", AnimProp::PosX, {{0, kDrawerTravel}, {0.22f, -0.3f}, {0.32f, 0}});
+        auto down = std::make_shared<AnimClip>();
+        down->name = "StickerMenuDown";
+        down->length = 0.25f;
+        down->track("", AnimProp::PosX, {{0, 0}, {0.25f, kDrawerTravel}});
+        auto c = std::make_shared<AnimatorController>();
+        c->addState(closed->name, closed);
+        c->addState(up->name, up);
+        c->addState(down->name, down);
+        return c;
+    }();
+    return ctrl;
+}
+
+// A pointing hand of the tour's step that taps at `at`, bobbing.
+GameObject* pointingHand(World& w, GameObject* parent, const std::string& name, Vec3 at) {
+    GameObject* o = w.create(name, parent);
+    o->transform().setLocalPosition(at);
+    o->addComponent<TutorialAnimation>();
+    scenekit::sprite(w, o, "Hand", "Sprites/UI/tutorial_hand", {0.55f, -0.75f, 0}, "UI", 70);
+    auto clip = std::make_shared<AnimClip>();
+    clip->name = "tap";
+    clip->length = 1.0f;
+    clip->loop = true;
+    clip->track("Hand", AnimProp::PosY, {{0, -0.75f}, {0.35f, -0.35f}, {0.55f, -0.8f}, {1.0f, -0.75f}});
+    clip->track("Hand", AnimProp::ScaleX, {{0, 1.f}, {0.45f, 0.92f}, {0.6f, 1.f}});
+    clip->track("Hand", AnimProp::ScaleY, {{0, 1.f}, {0.45f, 0.92f}, {0.6f, 1.f}});
+    auto ctrl = std::make_shared<AnimatorController>();
+    ctrl->addState("tap", clip);
+    o->addComponent<Animator>()->controller = ctrl;
+    o->setActive(false);
+    return o;
+}
+
+void buildAudiobookRoom(World& w) {
+    GameObject* camObj = scenekit::camera(w);
+    const Camera* cam = camObj->getComponent<Camera>();
+    const float halfWidth = cam->halfWidth();
+    const float halfHeight = cam->halfHeight();
+    scenekit::background(w, "Sprites/Audiobook/tent_interior");
+
+    // ---- the chapters on the left ----
+    GameObject* chapters = w.create("AudiobookChaptersMenu");
+    auto* chaptersMenu = chapters->addComponent<AudiobookChaptersMenu>();
+    GameObject* list = w.create("ChaptersMenuContainer", chapters);
+    list->addComponent<BoxCollider2D>()->setSize({kRowSize.x, 2 * halfHeight});
+    list->addComponent<MenuContainer>()->vertical = true;
+    chaptersMenu->chaptersMenuContainer = list;
+    for (int i = 0; i < kAudiobookChapterCount; ++i) chapterEntry(w, list, i);
+
+    // ---- the badge drawer on the right ----
+    GameObject* drawer = w.create("BadgeDrawer");
+    drawer->addComponent<Animator>()->controller = drawerAnimations();
+    GameObject* panel = w.create("BadgeDrawerPanel", drawer);
+    audiobookkit::sliced(w, panel, "Board", "Sprites/Audiobook/drawer_board", {0.25f, 0, 0},
+                         {kDrawerWidth + 0.5f, 2 * halfHeight + 0.4f}, "Interactive", 1);
+    GameObject* handle = scenekit::sprite(w, panel, "BadgesMenuSwitch", "Sprites/Audiobook/drawer_tab",
+                                          {-kDrawerWidth / 2 - 0.75f, 1.2f, 0}, "Interactive", 2);
+    handle->addComponent<BoxCollider2D>()->setSize({1.9f, 2.6f});
+    auto* sw = handle->addComponent<StickerMenuSwitch>();
+    sw->needsPositioning = false;
+    sw->isUp = false;  // the drawer waits at the edge until the child opens it
+    sw->stickerMenu = drawer;
+    sw->arrow = scenekit::sprite(w, handle, "Arrow", "Sprites/Audiobook/drawer_arrow", {-0.2f, -0.75f, 0}, "Interactive", 4);
+    GameObject* badges = w.create("AudiobookBadgesMenu", panel);
+    auto* badgesMenu = badges->addComponent<AudiobookBadgesMenu>();
+    GameObject* area = w.create("BadgesScrollArea", badges);
+    area->addComponent<BoxCollider2D>()->setSize({kDrawerWidth, 2 * halfHeight});
+    area->addComponent<MenuContainer>()->vertical = true;
+    badgesMenu->scrollArea = area;
+
+    w.instantiate("Prefabs/UI/PinkOfDeath");
+
+    // The hosts' badge in the lower middle; it talks above the task dialog too.
+    GameObject* badgeObj = w.instantiate("Prefabs/UI/ExplainBadge");
+    ExplainBadge* badge = badgeObj ? badgeObj->getComponent<ExplainBadge>() : nullptr;
+    if (badgeObj) {
+        badgeObj->transform().setLocalPosition({-2.2f, -5.5f, 0});
+        audiobookkit::ensureDialogLayer();
+        audiobookkit::raise(badgeObj, audiobookkit::kDialogLayer, 40);
+    }
+
+    GameObject* dialog = w.instantiate("Prefabs/Audiobook/AudiobookTaskDialog");
+
+    // The tour's step in the tent: first the chapters, then the drawer of tasks.
+    const char* line = "tutorial_17_audiobook_y";
+    GameObject* tutObj = w.create("AudiobookTutorial");
+    auto* tut = tutObj->addComponent<Tutorial>();
+    tut->explainBadge = badge;
+    tut->soundFile = line;
+    const float L = clipLength(line, 9.f);
+    tut->segments.push_back({pointingHand(w, nullptr, "ChaptersHand", {-halfWidth + 8.6f, halfHeight - 4.6f, 0}), 0.8f, 0.42f * L, nullptr});
+    tut->segments.push_back({pointingHand(w, nullptr, "DrawerHand", {halfWidth - 0.7f, 1.2f, 0}), 0.5f * L, 600.f, nullptr});
+
+    GameObject* mgrObj = scenekit::sceneManager(w);
+    auto* mgr = mgrObj->addComponent<AudiobookManager>();
+    mgr->chaptersMenu = chapters;
+    mgr->badgesMenu = badges;
+    mgr->badgesMenuSwitch = handle;
+    mgr->dialog = dialog;
+    mgr->explainBadge = badgeObj;
+    mgr->tutorial = tut;
+    if (dialog) {
+        mgr->dialogText = dialog->findDeep("DialogText");
+        mgr->unlockedIcon = dialog->findDeep("UnlockedIcon");
+        mgr->lockedIcon = dialog->findDeep("LockedIcon");
+    }
+    auto* room = mgrObj->addComponent<AudiobookRoomManager>();
+    room->helpBadge = badge;
+    room->defaultButtons = w.instantiate("Prefabs/General/DefaultButtons");
+}
+
+}  // namespace
+
+LUMO_SCENE("AudiobookRoom", buildAudiobookRoom);
