@@ -16,7 +16,6 @@
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
-#include "map/default_buttons.h"
 #include "ui/menu_container.h"
 #include "ui/pink_of_death.h"
 #include "ui/tab.h"
@@ -228,14 +227,21 @@ void AudiobookManager::start() {
         s->tutorialState += 1;
         LumoControl::control->Save();
     }
-    if (auto* sw = drawerSwitch()) toggleSub_ = sw->EventStickerMenuToggled.add([this](bool up) { drawerToggled(up); });
+    if (auto* sw = drawerSwitch()) {
+        toggleSub_ = sw->EventStickerMenuToggled.add([this](bool up) { drawerToggled(up); });
+        // Either may go first when the screen ends; the link tells the manager whether the
+        // switch is still there to unsubscribe from.
+        switchLink_ = std::make_shared<StickerMenuSwitch*>(sw);
+        sw->gameObject()->addComponent<SwitchWatch>()->link = switchLink_;
+    }
     showBanner();
     currCooldown = bannerCooldown;
 }
 
 void AudiobookManager::onDestroy() {
-    if (auto* sw = drawerSwitch(); sw && toggleSub_) sw->EventStickerMenuToggled.remove(toggleSub_);
+    if (switchLink_ && *switchLink_ && toggleSub_) (*switchLink_)->EventStickerMenuToggled.remove(toggleSub_);
     toggleSub_ = 0;
+    switchLink_.reset();
 }
 
 void AudiobookManager::update() {
@@ -255,6 +261,16 @@ void AudiobookManager::showBanner() {
 void AudiobookManager::drawerToggled(bool isUp) {
     _isUp = isUp;
     if (GameObject* ads = world().findWithTag("AdsManager")) ads->sendMessage("ClearBanner", {}, false);
+    // The open drawer and the player panel would cover each other: the panel steps aside.
+    if (isUp) sendToDefaultButtons("closeAudiobookPlayer");
+}
+
+void AudiobookManager::sendToDefaultButtons(const char* message) {
+    for (GameObject* o : world().findAllWithTag("UIElement"))
+        if (o->name() == "DefaultButtons") {
+            o->sendMessage(message, {}, false);
+            return;
+        }
 }
 
 void AudiobookManager::openDialogWithBadgeID(int badgeID) {
@@ -285,6 +301,12 @@ void AudiobookManager::ChapterChosen(AudiobookUnlockableChapter* chapter) {
     if (chaptersMenu)
         if (auto* m = chaptersMenu->getComponent<AudiobookChaptersMenu>()) m->ChapterChosen(chapter);
     if (!chapter->locked) {
+        // The child sees what plays: the drawer goes back and the panel comes in.
+        if (_isUp)
+            if (auto* sw = drawerSwitch()) sw->tappedHandler();
+        sendToDefaultButtons("openAudiobookPlayer");
+        // As with the play button: the story has the floor, a host who still talks stops.
+        if (LumoControl::control) LumoControl::control->forceExplainBadgesToQuit(nullptr, true, false);
         if (GameObject* p = world().findWithTag("AudiobookPlayer"))
             if (auto* player = p->getComponent<AudiobookPlayer>()) {
                 player->setChapter(chapter->index);
@@ -328,6 +350,5 @@ void AudiobookRoomManager::start() {
         LumoControl::control->Save();
         if (helpBadge) helpBadge->talk("i_tutorial_19_audiobook01", gameObject(), false);
     }
-    if (defaultButtons)
-        if (auto* db = defaultButtons->getComponent<DefaultButtons>()) db->openAudiobookPlayer();
+    if (defaultButtons) defaultButtons->sendMessage("openAudiobookPlayer", {}, false);
 }

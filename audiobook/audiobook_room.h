@@ -6,6 +6,7 @@
 // Its scene manager object carries AudiobookManager (badges, chapters, the banner, the
 // tour's step at state 9) and AudiobookRoomManager (greets the child at state 10 and opens
 // the panel).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,19 @@ public:
 
 private:
     void showBanner();
+    void sendToDefaultButtons(const char* message);
     StickerMenuSwitch* drawerSwitch() const;
     int toggleSub_ = 0;
+    std::shared_ptr<StickerMenuSwitch*> switchLink_;
+};
+
+// Sits beside the drawer switch and clears the manager's link to it when the switch goes.
+class SwitchWatch : public eng::Component {
+public:
+    std::shared_ptr<StickerMenuSwitch*> link;
+    void onDestroy() override {
+        if (link) *link = nullptr;
+    }
 };
 
 // Greets the child in the tent once, during the tour, and opens the player panel.

@@ -1,6 +1,7 @@
 // The audiobook tent, scene "AudiobookRoom": the tent's inside as background, the chapter
 // list on the left, the badge drawer on the right edge, the player panel (opened on
 // arrival), the hosts' badge and the tour's step of the tent.
+#include <algorithm>
 #include <memory>
 
 #include "audiobook/audiobook_badges.h"
@@ -27,6 +28,8 @@ using namespace eng;
 namespace {
 
 constexpr float kRowStep = 2.25f;
+// The rows start below the screen's buttons in the top left corner.
+constexpr float kRowsDown = 1.15f;
 constexpr Vec2 kRowSize{9.7f, 2.05f};
 // The drawer slides this far to the right when it goes down; its handle stays in view.
 constexpr float kDrawerTravel = 7.55f;
@@ -39,24 +42,24 @@ float clipLength(const std::string& clip, float fallback) {
 
 GameObject* chapterEntry(World& w, GameObject* list, int i) {
     GameObject* e = scenekit::sprite(w, list, "Chapter" + std::to_string(i + 1), "Sprites/Audiobook/chapter_row_highlight",
-                                     {0, (6.5f - static_cast<float>(i)) * kRowStep, 0}, "Default", 10);
+                                     {0, (6.5f - static_cast<float>(i)) * kRowStep - kRowsDown, 0}, "Default", 10);
     e->getComponent<SpriteRenderer>()->setColor({1, 1, 1, 0});
     e->addComponent<BoxCollider2D>()->setSize(kRowSize);
     e->addComponent<TapGesture>();
     auto* c = e->addComponent<AudiobookUnlockableChapter>();
     scenekit::sprite(w, e, "Card", "Sprites/Audiobook/chapter_row", {}, "Default", 11);
-    c->picture = scenekit::sprite(w, e, "Picture", "Sprites/Audiobook/chapter_00", {-3.45f, 0, 0}, "Default", 12);
-    c->picture->transform().setLocalScale({0.43f, 0.43f, 1});
-    GameObject* label = audiobookkit::inkText(w, e, "NameLabel", "", {-1.95f, 0, 0}, 0.42f, "Default", 14, 4.6f);
+    c->picture = scenekit::sprite(w, e, "Picture", "Sprites/Audiobook/chapter_00", {-3.85f, 0, 0}, "Default", 12);
+    c->picture->transform().setLocalScale({0.4f, 0.4f, 1});
+    GameObject* label = audiobookkit::inkText(w, e, "NameLabel", "", {-2.85f, 0, 0}, 0.4f, "Default", 14, 6.2f);
     auto* t = label->getComponent<TextRenderer>();
     t->alignment = TextRenderer::Align::Left;
     t->lineSpacing = 1.05f;
     c->nameLabel = label;
-    c->playIcon = scenekit::sprite(w, e, "PlayIcon", "Sprites/UI/btn_play", {3.95f, 0, 0}, "Default", 14);
-    c->playIcon->transform().setLocalScale({0.85f, 0.85f, 1});
+    c->playIcon = scenekit::sprite(w, e, "PlayIcon", "Sprites/UI/btn_play", {4.1f, 0, 0}, "Default", 14);
+    c->playIcon->transform().setLocalScale({0.72f, 0.72f, 1});
     c->playIcon->addComponent<AudiobookRoomPlayBtn>();
-    c->lockedIcon = scenekit::sprite(w, e, "LockedIcon", "Sprites/UI/btn_locked", {3.95f, 0, 0}, "Default", 14);
-    c->lockedIcon->transform().setLocalScale({0.85f, 0.85f, 1});
+    c->lockedIcon = scenekit::sprite(w, e, "LockedIcon", "Sprites/UI/btn_locked", {4.1f, 0, 0}, "Default", 14);
+    c->lockedIcon->transform().setLocalScale({0.72f, 0.72f, 1});
     return e;
 }
 
@@ -179,6 +182,13 @@ void buildAudiobookRoom(World& w) {
     auto* room = mgrObj->addComponent<AudiobookRoomManager>();
     room->helpBadge = badge;
     room->defaultButtons = w.instantiate("Prefabs/General/DefaultButtons");
+    // The panel opens between the chapter list and the drawer's handle.
+    if (room->defaultButtons)
+        if (GameObject* holder = room->defaultButtons->find("AudiobookPlayerContainer")) {
+            Vec3 p = holder->transform().localPosition();
+            p.x = std::min(-halfWidth + 17.6f, halfWidth - 9.1f);
+            holder->transform().setLocalPosition(p);
+        }
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ GameObject* buildTaskDialog(World& w, GameObject* parent) {
     const Vec2 size{15.5f, 8.2f};
     GameObject* root = w.create("AudiobookTaskDialog", parent);
     veil(w, root, L, 0);
-    GameObject* panel = sliced(w, root, "Panel", "Sprites/UI/dialog_panel_m", {0, 0, 0}, size, L, 1);
+    // A little above the middle: the hosts' badge talks below it.
+    const float panelY = 1.0f;
+    GameObject* panel = sliced(w, root, "Panel", "Sprites/UI/dialog_panel_m", {0, panelY, 0}, size, L, 1);
     inkText(w, panel, "Title", "Deine Aufgabe", {0, size.y / 2 - 1.1f, 0}, 0.8f, L, 8);
     GameObject* spot = w.create("BadgeSpot", panel);
     spot->transform().setLocalPosition({-4.6f, -0.35f, 0});
@@ -133,7 +135,7 @@ GameObject* buildTaskDialog(World& w, GameObject* parent) {
     scenekit::sprite(w, spot, "LockedIcon", "Sprites/Audiobook/badge_00_locked", {}, L, 4)->transform().setLocalScale({1.2f, 1.2f, 1});
     GameObject* t = inkText(w, panel, "DialogText", "", {1.9f, -0.35f, 0}, 0.46f, L, 8, 8.2f);
     t->getComponent<TextRenderer>()->lineSpacing = 1.15f;
-    continueButton(w, root, {0, -size.y / 2 + 0.1f, 0});
+    continueButton(w, root, {0, panelY - size.y / 2 + 0.1f, 0});
     root->setActive(false);
     return root;
 }
