@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ads/ad_placements.h"
 #include "audiobook/audiobook_badges.h"
 #include "audiobook/audiobook_kit.h"
 #include "core/lumo_control.h"
@@ -252,15 +253,11 @@ void AudiobookManager::update() {
     }
 }
 
-void AudiobookManager::showBanner() {
-    if (!LumoControl::MayShowAd()) return;
-    if (GameObject* ads = world().findWithTag("AdsManager"))
-        ads->sendMessage("ShowBanner", std::string("Turnier_Hörspiel"), false);
-}
+void AudiobookManager::showBanner() { adplacements::ShowBannerIfAllowed("Turnier_Hörspiel"); }
 
 void AudiobookManager::drawerToggled(bool isUp) {
     _isUp = isUp;
-    if (GameObject* ads = world().findWithTag("AdsManager")) ads->sendMessage("ClearBanner", {}, false);
+    adplacements::ClearBanner();
     // The open drawer and the player panel would cover each other: the panel steps aside.
     if (isUp) sendToDefaultButtons("closeAudiobookPlayer");
 }

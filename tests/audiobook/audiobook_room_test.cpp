@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ads/google_ads_manager.h"
 #include "audiobook/audiobook_badges.h"
 #include "audiobook/audiobook_room.h"
 #include "audiobook/audiobook_test_scene.h"
 #include "guidance/tutorial.h"
 #include "map/map_manager.h"
+#include "platform/ads_standin_sdk.h"
 #include "platform/save_file.h"
 #include "ui/pink_of_death.h"
 #include "ui/tab.h"
@@ -185,19 +187,6 @@ std::vector<AudiobookBadge*> badges() { return World::get().findObjectsOfType<Au
 StickerMenuSwitch* drawerSwitch() { return manager()->badgesMenuSwitch->getComponent<StickerMenuSwitch>(); }
 float alphaOf(GameObject* o) { return o->getComponent<SpriteRenderer>()->color().a; }
 
-// Counts the banner calls of the screen.
-class FakeAds : public Component {
-public:
-    FakeAds() {
-        on("ShowBanner", [this](const MsgArg& a) {
-            ++shown;
-            lastId = a.asString();
-        });
-        on("ClearBanner", [this] { ++cleared; });
-    }
-    int shown = 0, cleared = 0;
-    std::string lastId;
-};
 }  // namespace
 
 TEST(AudiobookRoom, ChapterListFollowsTheSaveAndPlaysOnlyOpenChapters) {
@@ -312,22 +301,34 @@ TEST(AudiobookRoom, TourStepsOfTheTent) {
 }
 
 TEST(AudiobookRoom, BannerWaitsWhileTheDrawerIsUp) {
+    using Modules::GoogleAdsPackage::GoogleAdsManager;
     freshSave(12, 2);
-    harness::loadScene("AudiobookRoom");
-    GameObject* adsObj = World::get().create("Ads");
-    adsObj->setTag("AdsManager");
-    auto* ads = adsObj->addComponent<FakeAds>();
-    harness::frames(2);
-    EXPECT_EQ(ads->shown, 1);
-    EXPECT_EQ(ads->lastId, "Turnier_Hörspiel");
+    GoogleAdsManager::resetForTests();
+    ads::AdsSdk::install(std::make_unique<ads::StandInAdsSdk>(ads::StandInSettings{}));
+    GoogleAdsManager::runtimeRegion = [] {
+        return std::optional<Modules::GoogleAdsPackage::RegionNames>(Modules::GoogleAdsPackage::RegionNames{"DEU", "DE"});
+    };
+    World::get().instantiate("Prefabs/General/AdsManager");
+    GoogleAdsManager* ads = GoogleAdsManager::Instance;
+    ASSERT_NE(ads, nullptr);
+    ads->Initialize();
+    harness::frames(40);
+    ASSERT_TRUE(GoogleAdsManager::IsInitialized);
+
+    open("AudiobookRoom");
+    EXPECT_TRUE(ads->hasBanner());
+    EXPECT_EQ(ads->currentBannerId(), "Turnier_Hörspiel");
+    ads->ClearBanner();
     harness::seconds(31);
-    EXPECT_EQ(ads->shown, 2);  // again after its cooldown
+    EXPECT_TRUE(ads->hasBanner());  // back after its cooldown
 
     drawerSwitch()->tappedHandler();
-    EXPECT_EQ(ads->cleared, 1);
+    EXPECT_FALSE(ads->hasBanner());
     harness::seconds(40);
-    EXPECT_EQ(ads->shown, 2);
+    EXPECT_FALSE(ads->hasBanner());  // not while the drawer is up
     drawerSwitch()->tappedHandler();
     harness::frames(1);
-    EXPECT_EQ(ads->shown, 3);  // at once, the cooldown ran out long ago
+    EXPECT_TRUE(ads->hasBanner());  // at once: the cooldown ran out long ago
+    harness::reset();
+    GoogleAdsManager::resetForTests();
 }

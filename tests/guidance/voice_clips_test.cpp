@@ -10,13 +10,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The voice table: lines.tsv and every screen's own lines_*.tsv beside it.
 std::set<std::string> tableClips() {
     std::set<std::string> out;
-    std::ifstream in(std::string(LUMO_SOURCE_DIR) + "/assets/voice/lines.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        out.insert(line.substr(0, line.find('\t')));
+    const fs::path dir = fs::path(LUMO_SOURCE_DIR) / "assets" / "voice";
+    for (auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "lines.tsv" && !(name.rfind("lines_", 0) == 0 && e.path().extension() == ".tsv")) continue;
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            out.insert(line.substr(0, line.find('\t')));
+        }
     }
     return out;
 }
