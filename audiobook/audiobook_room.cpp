@@ -349,3 +349,20 @@ void AudiobookRoomManager::start() {
     }
     if (defaultButtons) defaultButtons->sendMessage("openAudiobookPlayer", {}, false);
 }
+
+// ---- AudiobookRoomStage -------------------------------------------------------------------
+
+void AudiobookRoomStage::update() {
+    if (!player_)
+        if (GameObject* p = world().findWithTag("AudiobookPlayer")) player_ = p->getComponent<AudiobookPlayer>();
+    const int chapter = player_ ? std::max(player_->currentChapter, 0) : 0;
+    const bool open = AudiobookPlayer::chapterUnlocked(chapter);
+    const int key = open ? chapter : -3 - chapter;
+    if (key == shownChapter) return;
+    shownChapter = key;
+    audiobookkit::setSprite(picture, audiobookbadges::chapterPicturePath(chapter));
+    if (picture)
+        if (auto* r = picture->getComponent<SpriteRenderer>())
+            r->setColor(open ? Color::white() : Color{0.72f, 0.72f, 0.72f, 0.6f});
+    if (lock) lock->setActive(!open);
+}

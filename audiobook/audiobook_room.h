@@ -152,5 +152,19 @@ private:
     int arrivalState_ = -1;
 };
 
+// The easel in the middle of the tent: the big picture of the chapter the player holds, so
+// the child sees which story is on, faded behind a lock while that chapter is still to earn.
+class AudiobookRoomStage : public eng::Component {
+public:
+    eng::GameObject* picture = nullptr;
+    eng::GameObject* lock = nullptr;
+    int shownChapter = -2;
+
+    void update() override;
+
+private:
+    AudiobookPlayer* player_ = nullptr;
+};
+
 // Marks the play symbol of a chapter entry; it has no behaviour of its own.
 class AudiobookRoomPlayBtn : public eng::Component {};

@@ -146,6 +146,24 @@ void buildAudiobookRoom(World& w) {
     area->addComponent<MenuContainer>()->vertical = true;
     badgesMenu->scrollArea = area;
 
+    // The easel below the panel, with the big picture of the chapter on.
+    GameObject* easel = scenekit::sprite(w, nullptr, "Easel", "Sprites/Audiobook/easel",
+                                         {std::min(-halfWidth + 16.3f, halfWidth - 10.9f), -3.7f, 0}, "Default", 2);
+    easel->transform().setLocalScale({0.95f, 0.95f, 1});
+    auto* stage = easel->addComponent<AudiobookRoomStage>();
+    stage->picture = scenekit::sprite(w, easel, "StagePicture", "Sprites/Audiobook/chapter_00", {0, 0.4f, 0}, "Default", 3);
+    stage->picture->transform().setLocalScale({1.22f, 1.17f, 1});
+    stage->lock = scenekit::sprite(w, easel, "StageLock", "Sprites/UI/btn_locked", {0, 0.4f, 0}, "Default", 4);
+    stage->lock->setActive(false);
+    auto sway = std::make_shared<AnimClip>();
+    sway->name = "EaselSway";
+    sway->length = 4.f;
+    sway->loop = true;
+    sway->track("", AnimProp::Rotation, {{0, 0}, {1.f, 1.2f}, {2.f, 0}, {3.f, -1.2f}, {4.f, 0}});
+    auto swayCtrl = std::make_shared<AnimatorController>();
+    swayCtrl->addState(sway->name, sway);
+    easel->addComponent<Animator>()->controller = swayCtrl;
+
     w.instantiate("Prefabs/UI/PinkOfDeath");
 
     // The hosts' badge in the lower middle; it talks above the task dialog too.
