@@ -216,6 +216,17 @@ TEST(AudiobookRoom, ChapterListFollowsTheSaveAndPlaysOnlyOpenChapters) {
     EXPECT_TRUE(player()->audioSource()->isPlaying());
     EXPECT_FLOAT_EQ(alphaOf(entries[1]), 1.f);
     EXPECT_FLOAT_EQ(alphaOf(entries[0]), 0.f);
+    // The easel follows the player's chapter, with a lock on one still to earn.
+    auto* stage = World::get().findObjectOfType<AudiobookRoomStage>();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(spriteOf(stage->picture), "chapter_01-half");
+    EXPECT_FALSE(stage->lock->activeSelf());
+    player()->setChapter(3);
+    harness::frames(1);
+    EXPECT_EQ(spriteOf(stage->picture), "chapter_03-half");
+    EXPECT_TRUE(stage->lock->activeSelf());
+    player()->setChapter(1);
+    harness::frames(1);
 
     // A locked chapter: the story stops at the lock and the drawer of tasks opens.
     EXPECT_FALSE(manager()->_isUp);
@@ -298,6 +309,12 @@ TEST(AudiobookRoom, TourStepsOfTheTent) {
         player()->play();
         EXPECT_EQ(player()->paused, c.tutorialRuns) << c.arrival;
     }
+    // After the tour, help replays the tent's step, and a touch anywhere may end it.
+    World::get().findWithTag("SceneManager")->sendMessage("ShowHelp");
+    EXPECT_TRUE(manager()->tutorial->running);
+    EXPECT_TRUE(manager()->tutorial->quittable);
+    EXPECT_EQ(manager()->explainBadge->getComponent<ExplainBadge>()->currentSoundFile, "tutorial_17_audiobook_y");
+    EXPECT_EQ(save().tutorialState, 12);
 }
 
 TEST(AudiobookRoom, BannerWaitsWhileTheDrawerIsUp) {
