@@ -302,8 +302,10 @@ void AudiobookManager::ChapterChosen(AudiobookUnlockableChapter* chapter) {
         if (_isUp)
             if (auto* sw = drawerSwitch()) sw->tappedHandler();
         sendToDefaultButtons("openAudiobookPlayer");
-        // As with the play button: the story has the floor, a host who still talks stops.
-        if (LumoControl::control) LumoControl::control->forceExplainBadgesToQuit(nullptr, true, false);
+        // As with the play button: the story has the floor, a host who still talks stops;
+        // but not the tent's own tour step, which holds the story back until it is done.
+        if (LumoControl::control && !holdsAudiobookPlayback())
+            LumoControl::control->forceExplainBadgesToQuit(nullptr, true, false);
         if (GameObject* p = world().findWithTag("AudiobookPlayer"))
             if (auto* player = p->getComponent<AudiobookPlayer>()) {
                 player->setChapter(chapter->index);

@@ -308,6 +308,11 @@ TEST(AudiobookRoom, TourStepsOfTheTent) {
         player()->setChapter(1);
         player()->play();
         EXPECT_EQ(player()->paused, c.tutorialRuns) << c.arrival;
+        // Choosing a chapter during the tent's step sets it, but the step goes on talking.
+        m->ChapterChosen(chapters()->unlockableChapters[0]->getComponent<AudiobookUnlockableChapter>());
+        EXPECT_EQ(player()->currentChapter, 0) << c.arrival;
+        EXPECT_EQ(player()->paused, c.tutorialRuns) << c.arrival;
+        EXPECT_EQ(m->tutorial->running, c.tutorialRuns) << c.arrival;
     }
     // After the tour, help replays the tent's step, and a touch anywhere may end it.
     World::get().findWithTag("SceneManager")->sendMessage("ShowHelp");
