@@ -368,3 +368,9 @@ void AudiobookRoomStage::update() {
             r->setColor(open ? Color::white() : Color{0.72f, 0.72f, 0.72f, 0.6f});
     if (lock) lock->setActive(!open);
 }
+
+// ---- AudiobookDrawerArrow -----------------------------------------------------------------
+
+void AudiobookDrawerArrow::update() {
+    if (drawerSwitch) transform().setLocalRotation(drawerSwitch->isUp ? -90.f : 90.f);
+}

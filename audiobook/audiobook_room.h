@@ -166,5 +166,14 @@ private:
     AudiobookPlayer* player_ = nullptr;
 };
 
+// The arrow on the handle of the sideways badge drawer: it points out of the drawer while the
+// drawer is in, and back once it is out (the switch's own arrow flip suits drawers that move
+// up and down).
+class AudiobookDrawerArrow : public eng::Component {
+public:
+    StickerMenuSwitch* drawerSwitch = nullptr;
+    void update() override;
+};
+
 // Marks the play symbol of a chapter entry; it has no behaviour of its own.
 class AudiobookRoomPlayBtn : public eng::Component {};

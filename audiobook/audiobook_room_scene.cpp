@@ -135,10 +135,9 @@ void buildAudiobookRoom(World& w) {
     sw->needsPositioning = false;
     sw->isUp = false;  // the drawer waits at the edge until the child opens it
     sw->stickerMenu = drawer;
-    // The switch flips its arrow upside down; turned on its side it points out of the
-    // drawer while it is in and back once it is out.
-    sw->arrow = scenekit::sprite(w, handle, "Arrow", "Sprites/Audiobook/drawer_arrow", {-0.2f, -0.75f, 0}, "Interactive", 4);
-    sw->arrow->transform().setLocalRotation(90);
+    GameObject* arrow = scenekit::sprite(w, handle, "Arrow", "Sprites/Audiobook/drawer_arrow", {-0.2f, -0.75f, 0}, "Interactive", 4);
+    arrow->transform().setLocalRotation(90);
+    arrow->addComponent<AudiobookDrawerArrow>()->drawerSwitch = sw;
     GameObject* badges = w.create("AudiobookBadgesMenu", panel);
     auto* badgesMenu = badges->addComponent<AudiobookBadgesMenu>();
     GameObject* area = w.create("BadgesScrollArea", badges);

@@ -100,7 +100,8 @@ GameObject* buildBadgeDialog(World& w, GameObject* parent) {
     d->chapterLabel = inkText(w, d->chapterGroup, "ChapterLabel", "Kapitel 2", {0, -2.05f, 0}, 0.6f, L, 8);
 
     continueButton(w, root, {0, panelY - size.y / 2 + 0.15f, 0});
-    hostBadge(w, root, "AudiobookBadgeDialogBadge", {-size.x / 2 + 1.2f, panelY + size.y / 2 + 1.55f, 0});
+    // Above the panel, clear of the screen's buttons in the top left corner.
+    hostBadge(w, root, "AudiobookBadgeDialogBadge", {-size.x / 2 + 4.2f, panelY + size.y / 2 + 1.55f, 0});
     root->setActive(false);
     return root;
 }
