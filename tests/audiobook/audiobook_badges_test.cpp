@@ -2,6 +2,7 @@
 // announced, and how the chapters they earn are opened, also from saves that disagree.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -214,4 +215,17 @@ TEST(AudiobookBadges, UnlockOpensTheFirstLockedChapterAndNeverClosesOne) {
     LumoSaveData s;
     s.audiobookChapters[1] = nullptr;
     EXPECT_EQ(unlockNextChapter(s), 2);
+}
+
+// The pictures, hint lines and chime the badges ask for are all among the generated content.
+TEST(AudiobookBadges, EveryPictureAndSoundTheBadgesUseIsGenerated) {
+    namespace fs = std::filesystem;
+    const std::string content = LUMO_CONTENT_DIR;
+    auto has = [&](const std::string& path) { return fs::exists(content + "/" + path); };
+    for (int id = 0; id < kAudiobookBadgeCount; ++id)
+        for (bool locked : {false, true}) EXPECT_TRUE(has(badgeIconPath(id, locked) + "-half.png")) << id << locked;
+    for (int c = 0; c < kAudiobookChapterCount; ++c) EXPECT_TRUE(has(chapterPicturePath(c) + "-half.png")) << c;
+    ASSERT_EQ(hintLines().size(), 10u);
+    for (const auto& clip : hintLines()) EXPECT_TRUE(has("Audio/Speech/" + clip + ".wav")) << clip;
+    EXPECT_TRUE(has("Audio/SFX/badge_earned.wav"));
 }
