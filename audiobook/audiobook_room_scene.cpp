@@ -145,9 +145,9 @@ void buildAudiobookRoom(World& w) {
     area->addComponent<MenuContainer>()->vertical = true;
     badgesMenu->scrollArea = area;
 
-    // The easel below the panel, with the big picture of the chapter on.
-    GameObject* easel = scenekit::sprite(w, nullptr, "Easel", "Sprites/Audiobook/easel",
-                                         {std::min(-halfWidth + 16.3f, halfWidth - 10.9f), -3.7f, 0}, "Default", 2);
+    // The easel below the panel, with the big picture of the chapter on: right of the list
+    // and left of the open drawer on wide and on narrow screens alike.
+    GameObject* easel = scenekit::sprite(w, nullptr, "Easel", "Sprites/Audiobook/easel", {2.7f, -3.7f, 0}, "Default", 2);
     easel->transform().setLocalScale({0.95f, 0.95f, 1});
     auto* stage = easel->addComponent<AudiobookRoomStage>();
     stage->picture = scenekit::sprite(w, easel, "StagePicture", "Sprites/Audiobook/chapter_00", {0, 0.4f, 0}, "Default", 3);
