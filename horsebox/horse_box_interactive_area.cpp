@@ -107,12 +107,17 @@ void HorseBoxInteractiveArea::panStarted(Gesture& g) {
     itemAtPan = nullptr;
     const Vec2 p = touchWorld(g);
     const auto hits = Physics::get().overlapPointAll(p);
+    // Where slots overlap (the saddle lies on its pad) the finger takes the one drawn on
+    // top, the one the child sees under it.
     GameObject* slot = nullptr;
-    for (Collider2D* c : hits)
-        if (c->gameObject()->compareTag("HorseManeTail")) {
-            slot = c->gameObject();
-            break;
-        }
+    int slotOrder = 0;
+    for (Collider2D* c : hits) {
+        GameObject* o = c->gameObject();
+        if (!o->compareTag("HorseManeTail")) continue;
+        auto* r = o->getComponent<SpriteRenderer>();
+        const int order = r ? r->sortingOrder() : 0;
+        if (!slot || order > slotOrder) slot = o, slotOrder = order;
+    }
     if (slot) {
         if (auto* b = slot->getComponent<HorseAccessoryBehaviour>()) accessoryAtPan = b->accessory;
     } else {

@@ -335,7 +335,7 @@ void buildHorseBox(World& w) {
     GameObject* card = w.instantiate("Prefabs/Horse/HorseProfile");
     if (card) {
         card->transform().setLocalPosition({11.0f, 1.55f, 0});
-        card->transform().setLocalScale({0.6f, 0.6f, 1});
+        card->transform().setLocalScale({0.7f, 0.7f, 1});
         keepToEdge(card, +1);
         if (auto* p = card->getComponent<HorseProfile>()) p->setProfileMode(4);
     }
