@@ -5,6 +5,7 @@
 #include "box_fixture.h"
 #include "engine/audio.h"
 #include "engine/renderers.h"
+#include "engine/script_driver.h"
 #include "engine/gestures.h"
 #include "horsebox/horse_box_hoof_cleaning.h"
 #include "ui/scene_kit.h"
@@ -232,6 +233,14 @@ TEST(HorseBoxHoofCleaning, TheHoofShinesOnceEveryClodIsGoneAndTheCrossCloses) {
 
     World::get().find("HoofCloseBtn")->sendMessage("ButtonPressed");
     EXPECT_FALSE(box().hoofCleaningOpen());
+    // The back key closes it too.
+    box().openHoofCleaning();
+    std::string error;
+    ScriptDriver::get().loadText("key escape", error);
+    for (int i = 0; i < 5 && ScriptDriver::get().active(); ++i) harness::frames(1);
+    harness::frames(1);
+    EXPECT_FALSE(box().hoofCleaningOpen());
+    EXPECT_EQ(World::get().activeSceneName(), "HorseBox");
     // The next visit shows a dirty hoof again.
     box().openHoofCleaning();
     EXPECT_FALSE(c->clean());
