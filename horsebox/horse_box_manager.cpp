@@ -21,6 +21,8 @@
 #include "horse/horse_profile.h"
 #include "horsebox/horse_box_hoof_cleaning.h"
 #include "horsebox/horse_box_stencil.h"
+#include "map/default_buttons.h"
+#include "map/home_btn.h"
 #include "ui/tab.h"
 
 using namespace eng;
@@ -34,6 +36,13 @@ LumoSaveData* save() {
 HorseBoxManager* boxManager() {
     GameObject* m = World::get().findWithTag("SceneManager");
     return m ? m->getComponent<HorseBoxManager>() : nullptr;
+}
+
+// The back key counts as the home button on every screen; while the hoof panel is open
+// it only closes the panel.
+void setHomeKeyEnabled(bool on) {
+    DefaultButtons* bar = DefaultButtons::find();
+    if (auto* home = bar && bar->homeBtn ? bar->homeBtn->getComponent<HomeBtn>() : nullptr) home->setEnabled(on);
 }
 
 int threshold() { return LumoControl::control ? LumoControl::control->decorationThreshold : 27; }
@@ -226,6 +235,7 @@ void HorseBoxManager::saveAndExit() {
 void HorseBoxManager::openHoofCleaning() {
     if (!hoofCleaning || hoofCleaning->activeSelf()) return;
     hoofCleaning->setActive(true);
+    setHomeKeyEnabled(false);
     if (auto* panel = hoofCleaning->getComponentInChildren<HorseBoxHoofCleaning>()) {
         panel->resetHoof();
         panel->explain();
@@ -233,7 +243,15 @@ void HorseBoxManager::openHoofCleaning() {
 }
 
 void HorseBoxManager::closeHoofCleaning() {
-    if (hoofCleaning) hoofCleaning->setActive(false);
+    if (!hoofCleaning || !hoofCleaning->activeSelf()) return;
+    hoofCleaning->setActive(false);
+    // A frame later, so the key press that closed the panel does not also leave the box.
+    startRoutine(homeKeyBack());
+}
+
+Routine HorseBoxManager::homeKeyBack() {
+    co_await waitFrames(1);
+    setHomeKeyEnabled(true);
 }
 
 bool HorseBoxManager::hoofCleaningOpen() const { return hoofCleaning && hoofCleaning->activeSelf(); }

@@ -13,6 +13,7 @@
 
 #include "core/save_data.h"
 #include "engine/component.h"
+#include "engine/routine.h"
 
 namespace eng { class GameObject; }
 class HorseCreatorItem;
@@ -74,6 +75,7 @@ private:
     void openTab();
     void playSound(const std::string& clip);
     void redraw();
+    eng::Routine homeKeyBack();
     bool started_ = false;
 };
 

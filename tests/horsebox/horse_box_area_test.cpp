@@ -8,6 +8,8 @@
 #include "engine/script_driver.h"
 #include "engine/gestures.h"
 #include "horsebox/horse_box_hoof_cleaning.h"
+#include "map/default_buttons.h"
+#include "map/home_btn.h"
 #include "ui/scene_kit.h"
 
 using namespace eng;
@@ -241,6 +243,8 @@ TEST(HorseBoxHoofCleaning, TheHoofShinesOnceEveryClodIsGoneAndTheCrossCloses) {
     harness::frames(1);
     EXPECT_FALSE(box().hoofCleaningOpen());
     EXPECT_EQ(World::get().activeSceneName(), "HorseBox");
+    harness::frames(2);
+    EXPECT_TRUE(DefaultButtons::find()->homeBtn->getComponent<HomeBtn>()->enabled()) << "afterwards the key leaves again";
     // The next visit shows a dirty hoof again.
     box().openHoofCleaning();
     EXPECT_FALSE(c->clean());
