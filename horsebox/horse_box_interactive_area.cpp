@@ -1,5 +1,6 @@
 #include "horsebox/horse_box_interactive_area.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "creator/horse_creator_container.h"
@@ -240,6 +241,26 @@ void HorseBoxInteractiveArea::toolLetGo() {
     if (!onHorse(Physics::get().overlapPointAll(tool->transform().position().xy()))) return;
     const bool food = toolOriginal_->getComponent<HorseBoxFoodItem>() != nullptr;
     playOnce(food ? "Audio/SFX/inside_box_munch" : "Audio/SFX/inside_box_drink");
+    // Three hearts rise where the tool was let go.
+    const Vec3 at = tool->transform().position();
+    for (int i = 0; i < 3; ++i) {
+        GameObject* h = world().create("Joy");
+        auto* r = h->addComponent<SpriteRenderer>();
+        r->setSprite(Resources::get().sprite("Sprites/HorseBox/heart-half"));
+        r->setSortingLayer("UI");
+        r->setSortingOrder(30);
+        h->transform().setPosition({at.x - 0.7f + 0.7f * i, at.y + 0.4f * (i % 2), 0});
+        h->addComponent<HorseBoxJoy>()->age = -0.15f * i;
+    }
+}
+
+void HorseBoxJoy::update() {
+    age += Time::get().deltaTime();
+    if (age < 0) return;
+    Vec3 p = transform().position();
+    transform().setPosition({p.x, p.y + 1.2f * Time::get().deltaTime(), 0});
+    if (auto* r = getComponent<SpriteRenderer>()) r->setColor({1, 1, 1, std::max(0.f, 1.f - age / kLifetime)});
+    if (age >= kLifetime) world().destroy(gameObject());
 }
 
 void HorseBoxInteractiveArea::destroyTool() {

@@ -62,6 +62,14 @@ private:
     int subs_[4] = {0, 0, 0, 0};
 };
 
+// A heart rising from the horse when it enjoys its water or its carrot; it fades and goes.
+class HorseBoxJoy : public eng::Component {
+public:
+    float age = 0;
+    static constexpr float kLifetime = 1.4f;
+    void update() override;
+};
+
 // One shiny strand left by the brush or the comb: it stretches after the finger, turns
 // with the movement and fades away after a while.
 class Hair : public eng::Component {

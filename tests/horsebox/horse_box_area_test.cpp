@@ -121,6 +121,9 @@ TEST(HorseBoxInteractiveArea, TheBucketGrowsAtTheHorseAndTheHorseDrinks) {
     harness::frames(1);
     EXPECT_EQ(clipName(areaAudio()), "inside_box_drink");
     EXPECT_TRUE(World::get().find("bucket")->activeSelf());
+    EXPECT_NE(World::get().find("Joy"), nullptr) << "the horse shows it likes the water";
+    harness::seconds(2.f);
+    EXPECT_EQ(World::get().find("Joy"), nullptr) << "the hearts fade and go";
 }
 
 // ---- hoof cleaning ------------------------------------------------------------------
