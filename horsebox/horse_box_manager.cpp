@@ -135,10 +135,14 @@ void HorseBoxManager::showHelp() {
 }
 
 void HorseBoxManager::openTab() {
-    // The drawer is refilled by the tab handler in any case; a closed drawer slides up.
-    if (menuOpen || !menu) return;
+    // The drawer is refilled by the tab handler in any case.
+    if (!menu) return;
+    if (!menuOpen)
+        for (GameObject* c : menu->children())
+            if (auto* sw = c->getComponent<StickerMenuSwitch>()) sw->tappedHandler();
+    // The tabs stay in sight while the drawer is put away: a tap on one brings it back up.
     for (GameObject* c : menu->children())
-        if (auto* sw = c->getComponent<StickerMenuSwitch>()) sw->tappedHandler();
+        if (auto* sw = c->getComponent<HorseBoxMenuSwitch>(); sw && !sw->isUp) sw->tapped();
 }
 
 void HorseBoxManager::playSound(const std::string& clip) {

@@ -1,12 +1,17 @@
-// A script step for playthroughs of the horse box: it reads the save file back from disk
-// and checks what the active horse wears and its bonus totals.
+// Script steps for playthroughs of the horse box.
 //   expect-saved-worn SPEED JUMPING STAMINA [ITEM...]
-// ITEM is the category name and the id, as the accessory keys write them ("Saddle1",
-// "Decoration30"); the horse must wear exactly these, in this order.
+//     reads the save file back from disk and checks what the active horse wears and its
+//     bonus totals. ITEM is the category name and the id, as the accessory keys write them
+//     ("Saddle1", "Decoration30"); the horse must wear exactly these, in this order.
+//   horsebox-prepare TOURNAMENT STAGE
+//     opens the box to prepare that stage of that discipline, the way the pre-game
+//     screen's continue button does.
 #include <string>
 #include <vector>
 
 #include "core/lumo_control.h"
+#include "core/scene_flow.h"
+#include "engine/world.h"
 #include "engine/script_driver.h"
 #include "platform/save_file.h"
 
@@ -45,8 +50,29 @@ bool expectSavedWorn(const std::vector<std::string>& args, std::string& error) {
     return true;
 }
 
+bool prepare(const std::vector<std::string>& args, std::string& error) {
+    LumoControl* c = LumoControl::control;
+    if (args.size() != 2 || !c) {
+        error = c ? "usage: horsebox-prepare TOURNAMENT STAGE" : "no game controller";
+        return false;
+    }
+    try {
+        c->tournament = std::stoi(args[0]);
+        c->tournamentCurrentTrack = std::stoi(args[1]);
+    } catch (const std::exception&) {
+        error = "horsebox-prepare needs two numbers";
+        return false;
+    }
+    c->horseBoxSetup = 1;
+    sceneflow::changeScene("HorseBox", false, eng::World::get().activeSceneName());
+    return true;
+}
+
 struct Register {
-    Register() { eng::ScriptDriver::registerCommand("expect-saved-worn", expectSavedWorn); }
+    Register() {
+        eng::ScriptDriver::registerCommand("expect-saved-worn", expectSavedWorn);
+        eng::ScriptDriver::registerCommand("horsebox-prepare", prepare);
+    }
 } registerSteps;
 
 }  // namespace

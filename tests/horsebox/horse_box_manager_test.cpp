@@ -231,4 +231,15 @@ TEST(HorseBoxManager, TheHandleSlidesTheDrawerAwayAndBack) {
     EXPECT_EQ(box().menu->getComponent<Animator>()->currentStateName(), "MenuUp");
     harness::seconds(0.5f);
     EXPECT_NEAR(box().menu->transform().localPosition().y, 0.f, 1e-4);
+
+    // Put away, the tabs still show; tapping one brings the drawer back with that tab.
+    harness::tap(harness::centerOf(handle));
+    harness::seconds(0.5f);
+    harness::tap(harness::centerOf(World::get().find("Tab_Mane")));
+    EXPECT_TRUE(sw->isUp);
+    harness::seconds(0.5f);
+    EXPECT_NEAR(box().menu->transform().localPosition().y, 0.f, 1e-4);
+    auto& drawer = *World::get().findWithTag("StickerMenuContainer")->getComponent<HorseCreatorContainer>();
+    ASSERT_FALSE(drawer.cards().empty());
+    EXPECT_EQ(drawer.cards()[0]->itemType, T::Mane);
 }
