@@ -355,8 +355,9 @@ void buildHorseBox(World& w) {
 
     GameObject* help = w.instantiate("Prefabs/UI/ExplainBadge");
     help->setName("HelpBadge");
-    help->transform().setLocalPosition({-11.7f, 3.9f, 0});
-    keepToEdge(help, -1);
+    // Beside the default buttons at the top: her words then run along the top of the box and
+    // leave the tools, the drawer and the horse in sight.
+    help->transform().setLocalPosition({-5.6f, 5.75f, 0});
     mgr->helpBadge = help;
     auto* badge = help->getComponent<ExplainBadge>();
 
@@ -365,11 +366,14 @@ void buildHorseBox(World& w) {
 
     // The box's tutorial: the drawer and the horse, the tools, the hoof; then the way on.
     const Vec3 body{-0.4f, 3.3f, 0};
+    // The hands follow Yola's sentences: the drawer, a card and the horse, the brush onto
+    // the coat, the hoof button.
     Tutorial* first = makeTutorial(w, "BoxTutorial", badge, "tutorial_05_horsebox_dress_y",
-                                   {{hintHand(w, "HintTab", "Tab_Saddle", {}, "", {}), 2.0f, 1.6f, nullptr},
-                                    {hintHand(w, "HintHorse", "Horse", body, "", {}), 3.8f, 1.8f, nullptr},
-                                    {hintHand(w, "HintBrush", "brush_1", {}, "Horse", body), 6.2f, 3.0f, nullptr},
-                                    {hintHand(w, "HintHoof", "HoofBtn", {}, "", {}), 9.6f, 2.0f, nullptr}});
+                                   {{hintHand(w, "HintTab", "Tab_Saddle", {}, "", {}), 2.3f, 2.6f, nullptr},
+                                    {hintHand(w, "HintCard", "Item_Accessory_01", {}, "", {}), 5.1f, 1.6f, nullptr},
+                                    {hintHand(w, "HintHorse", "Horse", body, "", {}), 6.8f, 1.3f, nullptr},
+                                    {hintHand(w, "HintBrush", "brush_1", {}, "Horse", body), 8.2f, 2.5f, nullptr},
+                                    {hintHand(w, "HintHoof", "HoofBtn", {}, "", {}), 10.8f, 2.8f, nullptr}});
     const bool preparing = LumoControl::control && LumoControl::control->horseBoxSetup != 0;
     Tutorial* second =
         preparing ? makeTutorial(w, "BoxTutorialStart", badge, "tutorial_05_horsebox_start_i",
