@@ -21,8 +21,6 @@
 #include "horse/horse_profile.h"
 #include "horsebox/horse_box_hoof_cleaning.h"
 #include "horsebox/horse_box_stencil.h"
-#include "map/default_buttons.h"
-#include "map/home_btn.h"
 #include "ui/tab.h"
 
 using namespace eng;
@@ -36,13 +34,6 @@ LumoSaveData* save() {
 HorseBoxManager* boxManager() {
     GameObject* m = World::get().findWithTag("SceneManager");
     return m ? m->getComponent<HorseBoxManager>() : nullptr;
-}
-
-// The back key counts as the home button on every screen; while the hoof panel is open
-// it only closes the panel.
-void setHomeKeyEnabled(bool on) {
-    DefaultButtons* bar = DefaultButtons::find();
-    if (auto* home = bar && bar->homeBtn ? bar->homeBtn->getComponent<HomeBtn>() : nullptr) home->setEnabled(on);
 }
 
 int threshold() { return LumoControl::control ? LumoControl::control->decorationThreshold : 27; }
@@ -112,9 +103,12 @@ void HorseBoxManager::start() {
 }
 
 void HorseBoxManager::update() {
-    // The back key closes the hoof panel; otherwise it does what the visible exit does.
-    if (!Input::get().backPressed()) return;
-    if (hoofCleaningOpen()) closeHoofCleaning();
+    // While the hoof panel is open the back key only closes it (the home button, which
+    // otherwise takes the key, looks after every update).
+    if (hoofCleaningOpen() && Input::get().backPressed()) {
+        Input::get().consumeBack();
+        closeHoofCleaning();
+    }
 }
 
 void HorseBoxManager::tutorialFinished(GameObject* t) {
@@ -239,7 +233,6 @@ void HorseBoxManager::saveAndExit() {
 void HorseBoxManager::openHoofCleaning() {
     if (!hoofCleaning || hoofCleaning->activeSelf()) return;
     hoofCleaning->setActive(true);
-    setHomeKeyEnabled(false);
     if (auto* panel = hoofCleaning->getComponentInChildren<HorseBoxHoofCleaning>()) {
         panel->resetHoof();
         panel->explain();
@@ -247,15 +240,7 @@ void HorseBoxManager::openHoofCleaning() {
 }
 
 void HorseBoxManager::closeHoofCleaning() {
-    if (!hoofCleaning || !hoofCleaning->activeSelf()) return;
-    hoofCleaning->setActive(false);
-    // A frame later, so the key press that closed the panel does not also leave the box.
-    startRoutine(homeKeyBack());
-}
-
-Routine HorseBoxManager::homeKeyBack() {
-    co_await waitFrames(1);
-    setHomeKeyEnabled(true);
+    if (hoofCleaning) hoofCleaning->setActive(false);
 }
 
 bool HorseBoxManager::hoofCleaningOpen() const { return hoofCleaning && hoofCleaning->activeSelf(); }

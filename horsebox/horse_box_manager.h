@@ -13,7 +13,6 @@
 
 #include "core/save_data.h"
 #include "engine/component.h"
-#include "engine/routine.h"
 
 namespace eng { class GameObject; }
 class HorseCreatorItem;
@@ -75,7 +74,6 @@ private:
     void openTab();
     void playSound(const std::string& clip);
     void redraw();
-    eng::Routine homeKeyBack();
     bool started_ = false;
 };
 

@@ -8,8 +8,6 @@
 #include "engine/script_driver.h"
 #include "engine/gestures.h"
 #include "horsebox/horse_box_hoof_cleaning.h"
-#include "map/default_buttons.h"
-#include "map/home_btn.h"
 #include "ui/scene_kit.h"
 
 using namespace eng;
@@ -244,13 +242,17 @@ TEST(HorseBoxHoofCleaning, TheHoofShinesOnceEveryClodIsGoneAndTheCrossCloses) {
     ScriptDriver::get().loadText("key escape", error);
     for (int i = 0; i < 5 && ScriptDriver::get().active(); ++i) harness::frames(1);
     harness::frames(1);
+    ASSERT_EQ(World::get().activeSceneName(), "HorseBox");
+    ASSERT_EQ(LumoControl::control->sceneToLoad, "");
     EXPECT_FALSE(box().hoofCleaningOpen());
-    EXPECT_EQ(World::get().activeSceneName(), "HorseBox");
-    harness::frames(2);
-    EXPECT_TRUE(DefaultButtons::find()->homeBtn->getComponent<HomeBtn>()->enabled()) << "afterwards the key leaves again";
     // The next visit shows a dirty hoof again.
     box().openHoofCleaning();
     EXPECT_FALSE(c->clean());
     EXPECT_FALSE(c->shine->activeSelf());
     EXPECT_FLOAT_EQ(clods[3]->getComponent<SpriteRenderer>()->color().a, 1.f);
+    box().closeHoofCleaning();
+    // With the panel closed the key leaves the box, as on every screen.
+    ScriptDriver::get().loadText("key escape", error);
+    for (int i = 0; i < 5 && ScriptDriver::get().active(); ++i) harness::frames(1);
+    EXPECT_EQ(LumoControl::control->sceneToLoad, "Map");
 }
