@@ -114,11 +114,15 @@ GameObject* makeDrawer(World& w) {
     auto* tm = tabsObj->addComponent<TabManager>();
     tm->selectedTabIndex = 0;
     tabsObj->addComponent<HorseCreatorTabManager>();
+    // On a narrow window the row closes up (and the tabs shrink) so it ends before the handle.
+    const float rowWidth = 2 * currentHalfWidth() - 1.355f - 2.6f;
+    const float pitch = std::min(kTabPitch, (rowWidth - 2.6f * kTabScale) / 7.f);
+    const float tabScale = kTabScale * std::min(1.f, pitch / kTabPitch);
     int i = 0;
     for (const TabSpec& spec : kTabs) {
         GameObject* t = w.create(spec.name, tabsObj);
-        t->transform().setLocalPosition({-12.3f + kTabPitch * i, kTabY, 0});
-        t->transform().setLocalScale({kTabScale, kTabScale, 1});
+        t->transform().setLocalPosition({-12.3f + pitch * i, kTabY, 0});
+        t->transform().setLocalScale({tabScale, tabScale, 1});
         auto* col = t->addComponent<BoxCollider2D>();
         col->setSize({2.6f, 1.9f});
         col->offset = {0, 0.95f};
@@ -327,18 +331,24 @@ void buildHorseBox(World& w) {
     mgr->horse = horse;
 
     makeToolBoard(w);
-    // Under the window, beside the horse's front hooves.
-    GameObject* hoofBtn = scenekit::button(w, nullptr, "HoofBtn", "Sprites/UI/btn_hoof", {7.4f, -0.7f, 0},
-                                           "Interactive", 10);
-    hoofBtn->addComponent<HorseBoxHoofBtn>();
-
+    // The card keeps to the right wall; on a narrow window it shrinks a little so that the
+    // hoof button still finds room between it and the horse's head.
+    const float narrow = std::min(1.f, currentHalfWidth() / kReferenceHalfWidth);
+    const float cardScale = 0.7f * narrow;
     GameObject* card = w.instantiate("Prefabs/Horse/HorseProfile");
     if (card) {
         card->transform().setLocalPosition({11.0f, 1.55f, 0});
-        card->transform().setLocalScale({0.7f, 0.7f, 1});
+        card->transform().setLocalScale({cardScale, cardScale, 1});
         keepToEdge(card, +1);
         if (auto* p = card->getComponent<HorseProfile>()) p->setProfileMode(4);
     }
+    // Under the window, beside the horse's front hooves and left of the card.
+    constexpr float kCardHalfWidth = 2.95f;  // of the unscaled card
+    const float cardLeft = 11.0f + (currentHalfWidth() - kReferenceHalfWidth) - kCardHalfWidth * cardScale;
+    GameObject* hoofBtn = scenekit::button(w, nullptr, "HoofBtn", "Sprites/UI/btn_hoof",
+                                           {std::min(7.4f, cardLeft - 1.2f), -0.75f, 0}, "Interactive", 10);
+    hoofBtn->addComponent<HorseBoxHoofBtn>();
+
     mgr->horseProfile = card;
 
     mgr->menu = makeDrawer(w);
