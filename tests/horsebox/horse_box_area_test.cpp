@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "box_fixture.h"
+#include "creator/horse_creator_container.h"
 #include "engine/audio.h"
 #include "engine/renderers.h"
 #include "engine/script_driver.h"
@@ -53,6 +54,23 @@ TEST(HorseBoxInteractiveArea, DraggingTheSaddleOffAndBackOn) {
     EXPECT_EQ(horse().staminaPlus, 5);
     auto* boxAudio = box().getComponent<AudioSource>();
     EXPECT_EQ(clipName(*boxAudio), "equip");
+}
+
+TEST(HorseBoxInteractiveArea, ACardPulledOutOfTheDrawerOntoTheHorseGoesOn) {
+    openBox();
+    for (int id : {1, 2}) horse().unlockedAccessories.push_back(std::make_shared<HorseAccessory>(T::Saddle, id));
+    World::get().findWithTag("StickerMenuContainer")->getComponent<HorseCreatorContainer>()->fillWithItems(0);
+    harness::frames(1);
+    GameObject* card = World::get().find("Item_Accessory_01");  // the first saddle
+    ASSERT_NE(card, nullptr);
+    const Vec2 start = harness::centerOf(card);
+    drag(start, {start + Vec2{0, 1.5f}, bodyPoint()});
+    EXPECT_EQ(worn(), (std::vector<std::pair<T, int>>{{T::Saddle, 1}}));
+    EXPECT_EQ(horse().staminaPlus, 5);
+    // A tap on a card and then on the horse does the same for the next saddle.
+    harness::tap(harness::centerOf(World::get().find("Item_Accessory_02")));
+    harness::tap(bodyPoint());
+    EXPECT_EQ(worn(), (std::vector<std::pair<T, int>>{{T::Saddle, 2}}));
 }
 
 TEST(HorseBoxInteractiveArea, ThePanOnTheBareBodyAndATapWithoutSelectionChangeNothing) {
