@@ -4,6 +4,7 @@
 
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
+#include "creator/horse_creator_container.h"
 #include "creator/horse_creator_item.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -98,8 +99,46 @@ void HorseBoxManager::start() {
             if (part) part->setTag("Horse");
         HorseBoxStencil::rebuild(*h);
     }
+    hideEmptyTabs();
     started_ = true;
     if (s && s->tutorialState == 3 && tutorials[0]) tutorials[0]->StartTutorial();
+}
+
+void HorseBoxManager::hideEmptyTabs() {
+    // A tab of a kind the horse owns nothing of would open an empty drawer: it is left out
+    // and the tabs after it close up (the all-items mode shows everything).
+    GameObject* strip = world().findWithTag("StickerMenuContainer");
+    auto* drawer = strip ? strip->getComponent<HorseCreatorContainer>() : nullptr;
+    GameObject* tabsObj = menu ? menu->find("Tabs") : nullptr;
+    if (!drawer || !tabsObj || !horseInfo || (LumoControl::control && LumoControl::control->CM())) return;
+    std::vector<Tab*> tabs;
+    for (GameObject* c : tabsObj->children())
+        if (auto* t = c->getComponent<Tab>()) tabs.push_back(t);
+    std::sort(tabs.begin(), tabs.end(), [](Tab* a, Tab* b) { return a->tabIndex < b->tabIndex; });
+    std::vector<Vec3> slots;
+    for (Tab* t : tabs) slots.push_back(t->transform().localPosition());
+    size_t next = 0;
+    for (Tab* t : tabs) {
+        bool owned = false;
+        if (t->tabIndex >= 0 && t->tabIndex < static_cast<int>(drawer->tabs.size())) {
+            const ItemTypeCountRelation& kind = drawer->tabs[t->tabIndex];
+            for (const auto& a : horseInfo->unlockedAccessories)
+                owned = owned || (a && a->itemType == kind.itemType && a->itemID >= 1 && a->itemID <= kind.count);
+        }
+        if (!owned) {
+            t->gameObject()->setActive(false);
+            continue;
+        }
+        t->transform().setLocalPosition(slots[next++]);
+    }
+    // The drawer opens on the first kind that is left.
+    auto* manager = tabsObj->getComponent<TabManager>();
+    if (!manager) return;
+    for (Tab* t : tabs)
+        if (t->gameObject()->activeSelf()) {
+            if (t->tabIndex != manager->selectedTabIndex) manager->selectStickerWithIndex(t->tabIndex, false);
+            break;
+        }
 }
 
 void HorseBoxManager::update() {

@@ -72,6 +72,7 @@ private:
     void badgeFinishedTalking(eng::GameObject* badge);
     void showHelp();
     void openTab();
+    void hideEmptyTabs();
     void playSound(const std::string& clip);
     void redraw();
     bool started_ = false;

@@ -121,13 +121,16 @@ GameObject* makeDrawer(World& w) {
     int i = 0;
     for (const TabSpec& spec : kTabs) {
         GameObject* t = w.create(spec.name, tabsObj);
-        t->transform().setLocalPosition({-12.3f + pitch * i, kTabY, 0});
+        // Placed for this window here (not by the tab), so the box can close up the row
+        // around the tabs of kinds its horse has nothing of.
+        t->transform().setLocalPosition({-12.3f + (kReferenceHalfWidth - currentHalfWidth()) + pitch * i, kTabY, 0});
         t->transform().setLocalScale({tabScale, tabScale, 1});
         auto* col = t->addComponent<BoxCollider2D>();
         col->setSize({2.6f, 1.9f});
         col->offset = {0, 0.95f};
         auto* tab = t->addComponent<Tab>();
         tab->tabIndex = i;
+        tab->correctX = false;
         tab->tabManager = tabsObj;
         tab->tabBackground =
             scenekit::sprite(w, t, "Off", std::string("Sprites/UI/tab_") + spec.art + "_off", {}, "Interactive", 2);

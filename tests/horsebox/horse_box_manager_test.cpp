@@ -243,3 +243,36 @@ TEST(HorseBoxManager, TheHandleSlidesTheDrawerAwayAndBack) {
     ASSERT_FALSE(drawer.cards().empty());
     EXPECT_EQ(drawer.cards()[0]->itemType, T::Mane);
 }
+
+TEST(HorseBoxManager, TabsOfKindsTheHorseOwnsNothingOfAreLeftOutAndTheRowClosesUp) {
+    openBox();  // the standard set: no blankets
+    auto tab = [](const char* name) -> GameObject* {
+        for (GameObject* c : box().menu->find("Tabs")->children())
+            if (c->name() == name) return c;
+        return nullptr;
+    };
+    GameObject* blanket = tab("Tab_Blanket");
+    ASSERT_NE(blanket, nullptr);
+    EXPECT_FALSE(blanket->activeSelf());
+    GameObject* pad = World::get().find("Tab_SaddlePad");
+    GameObject* collar = World::get().find("Tab_HeadCollar");
+    const float pitch = collar->transform().localPosition().x - pad->transform().localPosition().x;
+    EXPECT_GT(pitch, 2.f);
+    EXPECT_LT(pitch, 2.5f) << "the head collars moved into the blankets' place";
+    EXPECT_TRUE(World::get().find("Tab_Tail")->activeSelf());
+
+    // With nothing of the first kind the drawer opens on the next one.
+    harness::reset();
+    World::get().create("LumoControl")->addComponent<LumoControl>();
+    auto h = std::make_shared<HorseInfo>();
+    h->name = "Flocke";
+    StoreNewHorse(*LumoControl::control->saveData, h);
+    h->unlockedAccessories = {std::make_shared<HorseAccessory>(T::Blanket, 3)};
+    harness::loadScene("HorseBox");
+    harness::frames(3);
+    ASSERT_NE(tab("Tab_Saddle"), nullptr);
+    EXPECT_FALSE(tab("Tab_Saddle")->activeSelf());
+    auto& drawer = *World::get().findWithTag("StickerMenuContainer")->getComponent<HorseCreatorContainer>();
+    ASSERT_EQ(drawer.cards().size(), 1u);
+    EXPECT_EQ(drawer.cards()[0]->itemType, T::Blanket);
+}
