@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/save_data.h"
 #include "engine/component.h"
@@ -37,6 +38,7 @@ public:
     eng::GameObject* menu = nullptr;
     bool menuOpen = true;
     eng::GameObject* pinkOfDeath = nullptr;  // kept for the scene; not used
+    std::vector<eng::GameObject*> accessories;  // kept for the scene; not used
     // The hoof-cleaning panel, opened by the hoof button.
     eng::GameObject* hoofCleaning = nullptr;
 
