@@ -28,7 +28,7 @@ namespace {
 
 constexpr Vec3 kCardAt{-6.9f, -0.25f, 0};
 constexpr float kSelectorX = 5.2f;
-constexpr float kDifficultyY = -2.7f;
+constexpr float kDifficultyY = -2.2f;
 constexpr float kDifficultyStep = 4.3f;
 constexpr int kDialog = 50;  // above the default buttons, below the host badges
 
@@ -72,6 +72,8 @@ void buildTournament(World& w) {
     if (card) {
         card->transform().setLocalPosition(kCardAt);
         mgr->horseProfile = card;
+        // A light board behind the card, so its words read on any background.
+        tp::panel(w, card, "Board", {0, -0.35f, 0}, {6.6f, 11.6f}, -2, "Sprites/UI/dialog_panel_s");
         GameObject* other = tp::wordButton(w, card, "ChooseOtherHorseBtn", "Sprites/UI/btn_dialog_blue", "Anderes Pferd",
                                            {0, -5.95f, 0}, {5.4f, 1.75f}, 30);
         other->addComponent<ChooseOtherHorseBtn>();
@@ -82,9 +84,10 @@ void buildTournament(World& w) {
     selector->transform().setLocalPosition({kSelectorX, 0, 0});
     tp::keepToEdge(selector, 1);
     mgr->difficultySelector = selector;
+    tp::panel(w, selector, "Board", {0, 0.55f, 0}, {13.8f, 11.2f}, 2, "Sprites/UI/dialog_panel_m");
     for (int i = 0; i < 3; ++i) {
         GameObject* pic = scenekit::sprite(w, selector, std::string("Picture_") + tp::kDisciplineKeys[i],
-                                           std::string("Sprites/UI/tourn_pic_") + tp::kDisciplineKeys[i], {0, 2.9f, 0},
+                                           std::string("Sprites/UI/tourn_pic_") + tp::kDisciplineKeys[i], {0, 3.05f, 0},
                                            "UI", 10);
         GameObject* name = tp::label(w, pic, "Name", tp::kDisciplineNames[i], {0, -2.35f, 0}, 0.8f, 12);
         auto* t = name->getComponent<TextRenderer>();
