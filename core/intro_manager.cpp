@@ -164,6 +164,8 @@ Dialog makeDialog(World& w, const std::string& name, const std::string& title, c
 void buildIntro(World& w) {
     // The controller lives here and survives every scene change.
     w.create("LumoControl")->addComponent<LumoControl>();
+    // So does the ads manager; it starts the ads only once the grown-up has read the notice.
+    w.instantiate("Prefabs/General/AdsManager");
     scenekit::camera(w);
     GameObject* mgrObj = scenekit::sceneManager(w, "IntroManager");
     auto* mgr = mgrObj->addComponent<IntroManager>();
