@@ -1,5 +1,6 @@
 #include "trophies/trophy_room_manager.h"
 
+#include "ads/ad_placements.h"
 #include "core/lumo_control.h"
 #include "engine/game_object.h"
 #include "engine/renderers.h"
@@ -40,6 +41,7 @@ void TrophyRoomManager::start() {
         c->saveData->tutorialState += 1;
         c->Save();
     }
+    adplacements::ShowBannerIfAllowed("Turnier_Pokalzimmer");
 }
 
 void TrophyRoomManager::OpenTab() {

@@ -21,7 +21,7 @@ namespace tp = tournamentparts;
 namespace {
 
 constexpr float kShelfX = 3.0f;
-constexpr float kRowY[3] = {1.55f, -1.85f, -5.25f};  // easy, medium, hard
+constexpr float kRowY[3] = {0.85f, -2.35f, -5.55f};  // easy, medium, hard
 constexpr float kMedalStep = 3.7f;
 
 // One trophy: the cup, its counter badge at the upper right and the label in the badge.
@@ -56,7 +56,7 @@ void buildTrophyRoom(World& w) {
 
     GameObject* shelf = w.create("Shelf");
     shelf->transform().setLocalPosition({kShelfX, 0, 0});
-    GameObject* banner = scenekit::sprite(w, shelf, "NameBanner", "Sprites/Map/label_banner", {0, 4.55f, 0}, "Default", 10);
+    GameObject* banner = scenekit::sprite(w, shelf, "NameBanner", "Sprites/Map/label_banner", {0, 4.3f, 0}, "Default", 10);
     if (auto* r = banner->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
         r->size = {8.0f, 1.3f};
@@ -74,14 +74,14 @@ void buildTrophyRoom(World& w) {
             r->size = {13.6f, 0.8f};
         }
         scenekit::sprite(w, row, "Difficulty", "Sprites/UI/tourn_level_" + std::to_string(d + 1),
-                         {-5.8f, 1.0f, 0}, "Default", 16);
+                         {-6.35f, 1.0f, 0}, "Default", 16);
         for (int m = 0; m < 3; ++m) (*rows[d])[m] = trophy(w, row, m, d);
     }
 
     // The three tabs over the shelf, one sign per discipline.
     for (int i = 0; i < 3; ++i) {
         GameObject* t = w.create(std::string("Tab_") + tp::kDisciplineKeys[i]);
-        t->transform().setLocalPosition({kShelfX + (i - 1) * 3.3f, 5.55f, 0});
+        t->transform().setLocalPosition({kShelfX + (i - 1) * 3.3f, 6.2f, 0});
         auto* col = t->addComponent<BoxCollider2D>();
         col->setSize({3.0f, 2.0f});
         auto* tab = t->addComponent<Tab>();
@@ -97,7 +97,7 @@ void buildTrophyRoom(World& w) {
 
     ExplainBadge* badge = tp::hostBadge(w, nullptr, "TrophyRoomBadge", {-halfWidth + 2.0f, -5.6f, 0});
     Tutorial* tut = tp::tutorial(w, "TrophyRoomTutorial", badge, "tutorial_09_trophyroom_i");
-    tut->segments.push_back({tp::tapHand(w, "TrophyTabHand", {kShelfX + 3.3f, 5.4f}, 70), 3.0f, 600.f, nullptr});
+    tut->segments.push_back({tp::tapHand(w, "TrophyTabHand", {kShelfX + 3.3f, 6.1f}, 70), 3.0f, 600.f, nullptr});
     mgr->tutorial = tut;
 
     w.instantiate("Prefabs/UI/PinkOfDeath");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_placements.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/animator.h"
@@ -51,6 +52,8 @@ void PreGameScreenManager::start() {
     const int d = std::clamp(discipline, 0, 2), s = std::clamp(stage, 0, 2);
     setText(nameLabel, trackNames[d][s]);
     setText(trackNumber, TrackNumberText(stage));
+    // Before the second stage an interstitial may come (only where the ads' rules allow it).
+    if (stage == 1) adplacements::ShowInterstitialIfAllowed();
     startRoutine(announce(s));
 }
 
@@ -91,14 +94,20 @@ void buildPreGameScreen(World& w) {
     mgr->nameLabel = tp::label(w, sign, "NameLabel", "", {0, -0.35f, 0}, 0.9f, 12);
     mgr->difficultyText = tp::label(w, sign, "DifficultyText", "", {0, -1.85f, 0}, 0.7f, 12);
     for (int i = 0; i < 3; ++i) {
-        mgr->leftStars.push_back(
-            scenekit::sprite(w, sign, "LeftStar" + std::to_string(i), "Sprites/UI/star_filled", {-5.6f - 0.85f * i, -1.85f, 0}, "UI", 12));
-        mgr->rightStars.push_back(
-            scenekit::sprite(w, sign, "RightStar" + std::to_string(i), "Sprites/UI/star_filled", {5.6f + 0.85f * i, -1.85f, 0}, "UI", 12));
+        GameObject* l = scenekit::sprite(w, sign, "LeftStar" + std::to_string(i), "Sprites/UI/star_filled",
+                                         {-4.9f - 1.1f * i, -1.85f, 0}, "UI", 12);
+        GameObject* r = scenekit::sprite(w, sign, "RightStar" + std::to_string(i), "Sprites/UI/star_filled",
+                                         {4.9f + 1.1f * i, -1.85f, 0}, "UI", 12);
+        for (GameObject* o : {l, r}) o->transform().setLocalScale({1.7f, 1.7f, 1});
+        mgr->leftStars.push_back(l);
+        mgr->rightStars.push_back(r);
     }
-    GameObject* stage = scenekit::sprite(w, sign, "StageBadge", "Sprites/UI/plus_badge", {0, -3.65f, 0}, "UI", 11);
-    stage->transform().setLocalScale({3.2f, 1.9f, 1});
-    mgr->trackNumber = scenekit::text(w, sign, "TrackNumber", "", {0, -3.6f, 0}, 0.8f, "UI", 13);
+    GameObject* stage = scenekit::sprite(w, sign, "StageBadge", "Sprites/UI/btn_dialog_green", {0, -3.75f, 0}, "UI", 11);
+    if (auto* r = stage->getComponent<SpriteRenderer>()) {
+        r->drawMode = SpriteRenderer::DrawMode::Sliced;
+        r->size = {4.4f, 1.6f};
+    }
+    mgr->trackNumber = scenekit::text(w, sign, "TrackNumber", "", {0, -3.7f, 0}, 0.75f, "UI", 13);
     mgr->trackNumber->getComponent<TextRenderer>()->color = Color::white();
 
     // Continue: a big green arrow at the lower right.

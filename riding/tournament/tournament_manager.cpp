@@ -1,5 +1,6 @@
 #include "riding/tournament/tournament_manager.h"
 
+#include "ads/ad_placements.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/game_object.h"
@@ -41,13 +42,16 @@ int TournamentManager::tutorialState() const {
 }
 
 void TournamentManager::start() {
-    UpdateHorseProfile();
     const int discipline = LumoControl::control ? LumoControl::control->tournament : 0;
+    if (discipline >= 0 && discipline <= 2) adplacements::ShowBannerIfAllowed(adplacements::TournamentBanner(discipline));
+    UpdateHorseProfile();
     for (size_t i = 0; i < bgs.size(); ++i) setShown(bgs[i], static_cast<int>(i) == discipline);
     for (size_t i = 0; i < difficultySelectorImages.size(); ++i)
         setShown(difficultySelectorImages[i], static_cast<int>(i) == discipline);
     if (tutorialState() == 2) startTutorial(0);
 }
+
+void TournamentManager::onDestroy() { adplacements::ClearBanner(); }
 
 void TournamentManager::UpdateHorseProfile() {
     auto* c = LumoControl::control;
@@ -101,6 +105,7 @@ void TournamentManager::ChooseOtherHorse() {
 void TournamentManager::StartTournament() {
     auto* c = LumoControl::control;
     if (!c) return;
+    adplacements::ClearBanner();
     const int needed = tournament::neededToPlay(c->tournamentLength);
     c->horseshoeNeededToPlay = needed;
     c->hungerNeededToPlay = needed;

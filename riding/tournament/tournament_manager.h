@@ -47,6 +47,7 @@ public:
     void StartTournament();
 
     void start() override;
+    void onDestroy() override;
 
 private:
     void showHelp();

@@ -35,23 +35,26 @@ GameObject* card(World& w, GameObject* parent) {
     c->transform().setLocalPosition({kCardX, 0.45f, 0});
     c->transform().setLocalScale({kCardScale, kCardScale, 1});
     tp::keepToEdge(c, -1);
+    // A light board behind the card, so its words read on any background.
+    tp::panel(w, c, "Board", {0, -0.35f, 0}, {6.6f, 11.0f}, -2, "Sprites/UI/dialog_panel_s");
     return c;
 }
 
 // A trophy picture: big on the podium, small in the gap the place label leaves for it.
 GameObject* trophy(World& w, GameObject* parent, const std::string& name, const std::string& sprite) {
     GameObject* t = w.create(name, parent);
-    GameObject* big = scenekit::sprite(w, t, "Cup", sprite, {0, 3.05f, 0}, "UI", 14);
+    GameObject* big = scenekit::sprite(w, t, "Cup", sprite, {0, 3.75f, 0}, "UI", 14);
     big->transform().setLocalScale({1.35f, 1.35f, 1});
-    GameObject* small = scenekit::sprite(w, t, "Icon", sprite, {-1.45f, -0.35f, 0}, "UI", 14);
+    GameObject* small = scenekit::sprite(w, t, "Icon", sprite, {-1.45f, 0.2f, 0}, "UI", 14);
     small->transform().setLocalScale({0.42f, 0.42f, 1});
     return t;
 }
 
 GameObject* rewardStar(World& w, GameObject* parent, const std::string& name, Vec3 at, GameObject** item) {
     GameObject* s = scenekit::sprite(w, parent, name, "Sprites/UI/tourn_reward_star", at, "UI", 12);
+    s->transform().setLocalScale({0.8f, 0.8f, 1});
     *item = w.instantiate("Prefabs/HorseCreator/HorseCreatorItem", s);
-    if (*item) (*item)->transform().setLocalScale({0.95f, 0.95f, 1});
+    if (*item) (*item)->transform().setLocalScale({1.15f, 1.15f, 1});
     return s;
 }
 
@@ -100,21 +103,21 @@ void buildTournamentResult(World& w) {
     mgr->placeHorseProfile = card(w, place);
     GameObject* middle = w.create("Middle", place);
     middle->transform().setLocalPosition({0, 0, 0});
-    scenekit::sprite(w, middle, "Podium", "Sprites/UI/tourn_podium", {0, 1.7f, 0}, "UI", 10);
+    scenekit::sprite(w, middle, "Podium", "Sprites/UI/tourn_podium", {0, 1.55f, 0}, "UI", 10);
     const std::string disc = tp::kDisciplineKeys[0];
     mgr->gold = trophy(w, middle, "Gold", "Sprites/UI/trophy_" + disc + "_gold");
     mgr->silver = trophy(w, middle, "Silver", "Sprites/UI/trophy_" + disc + "_silver");
     mgr->bronze = trophy(w, middle, "Bronze", "Sprites/UI/trophy_" + disc + "_bronze");
-    mgr->placeLabel = tp::label(w, middle, "PlaceLabel", "", {0, -0.35f, 0}, 0.95f, 15);
-    mgr->winMessage = tp::label(w, middle, "WinMessage", "Das hast du gewonnen:", {0, -1.75f, 0}, 0.6f, 15);
-    mgr->star = rewardStar(w, middle, "Star", {-2.4f, -4.3f, 0}, &mgr->item);
-    mgr->secondStar = rewardStar(w, middle, "SecondStar", {2.4f, -4.3f, 0}, &mgr->secondItem);
+    mgr->placeLabel = tp::label(w, middle, "PlaceLabel", "", {0, 0.2f, 0}, 0.95f, 15);
+    mgr->winMessage = tp::label(w, middle, "WinMessage", "Das hast du gewonnen:", {0, -1.0f, 0}, 0.6f, 15);
+    mgr->star = rewardStar(w, middle, "Star", {-2.4f, -3.05f, 0}, &mgr->item);
+    mgr->secondStar = rewardStar(w, middle, "SecondStar", {2.4f, -3.05f, 0}, &mgr->secondItem);
     mgr->noRewardsMessage = tp::label(w, middle, "NoRewardsMessage",
-                                      "Du hast schon alle Sachen gewonnen,\ndie es gibt. Super!", {0, -3.4f, 0}, 0.58f, 15);
+                                      "Du hast schon alle Sachen gewonnen,\ndie es gibt. Super!", {0, -2.6f, 0}, 0.58f, 15);
     mgr->consolationMessage = w.create("ConsolationMessage", middle);
-    scenekit::sprite(w, mgr->consolationMessage, "Rosette", "Sprites/UI/tourn_rosette", {0, 3.0f, 0}, "UI", 14);
+    scenekit::sprite(w, mgr->consolationMessage, "Rosette", "Sprites/UI/tourn_rosette", {0, 3.4f, 0}, "UI", 14);
     tp::label(w, mgr->consolationMessage, "Words", "Toll geritten!\nBeim nächsten Mal klappt es bestimmt.",
-              {0, -2.9f, 0}, 0.6f, 15);
+              {0, -2.3f, 0}, 0.6f, 15);
     GameObject* go = nextButton(w, place, "PlaceContinueBtn", halfWidth);
     go->addComponent<PlaceContinueBtn>();
 

@@ -84,7 +84,7 @@ void buildTournament(World& w) {
     selector->transform().setLocalPosition({kSelectorX, 0, 0});
     tp::keepToEdge(selector, 1);
     mgr->difficultySelector = selector;
-    tp::panel(w, selector, "Board", {0, 0.55f, 0}, {13.8f, 11.2f}, 2, "Sprites/UI/dialog_panel_m");
+    tp::panel(w, selector, "Board", {0, 0.15f, 0}, {13.8f, 12.2f}, 2, "Sprites/UI/dialog_panel_m");
     for (int i = 0; i < 3; ++i) {
         GameObject* pic = scenekit::sprite(w, selector, std::string("Picture_") + tp::kDisciplineKeys[i],
                                            std::string("Sprites/UI/tourn_pic_") + tp::kDisciplineKeys[i], {0, 3.05f, 0},

@@ -145,10 +145,11 @@ GameObject* celebration(World& w, const std::string& name, float halfWidth) {
         e->transform().setLocalPosition({0, 8.3f, 0});
         auto* p = e->addComponent<ParticleSystem>();
         p->sprite = Resources::get().sprite("Sprites/UI/tourn_confetti-half");
-        p->sortingLayer = "UI";
+        // Behind the dialogs, in front of the background: the words stay readable.
+        p->sortingLayer = "Default";
         p->sortingOrder = 90 + i;
         p->areaExtents = {halfWidth, 0.2f};
-        p->rate = 22;
+        p->rate = 7;
         p->lifetime = 4.2f;
         p->startSize = 1.0f;
         p->endSize = 0.8f;
@@ -169,7 +170,7 @@ GameObject* celebration(World& w, const std::string& name, float halfWidth) {
     p->sortingLayer = "UI";
     p->sortingOrder = 95;
     p->areaExtents = {halfWidth, 0.2f};
-    p->rate = 8;
+    p->rate = 4;
     p->lifetime = 4.0f;
     p->startSize = 0.9f;
     p->endSize = 0.5f;

@@ -4,10 +4,12 @@
 //   expect-saved-trophy DISCIPLINE DIFFICULTY MEDAL N      the active horse in the save file on disk
 //                                                          holds N of that medal (0 bronze, 2 gold)
 //   expect-saved-level LEVEL PROGRESS                      ... and is at that level and progress
+//   open-scene NAME                                        goes there the way the game does
 #include <string>
 #include <vector>
 
 #include "core/lumo_control.h"
+#include "core/scene_flow.h"
 #include "engine/script_driver.h"
 #include "platform/save_file.h"
 #include "riding/tournament/tournament_rules.h"
@@ -102,12 +104,22 @@ bool expectSavedLevel(const std::vector<std::string>& args, std::string& error) 
     return false;
 }
 
+bool openScene(const std::vector<std::string>& args, std::string& error) {
+    if (args.size() != 1) {
+        error = "usage: open-scene NAME";
+        return false;
+    }
+    sceneflow::changeScene(args[0], true);
+    return true;
+}
+
 struct Register {
     Register() {
         eng::ScriptDriver::registerCommand("tournament-setup", tournamentSetup);
         eng::ScriptDriver::registerCommand("set-standings", setStandings);
         eng::ScriptDriver::registerCommand("expect-saved-trophy", expectSavedTrophy);
         eng::ScriptDriver::registerCommand("expect-saved-level", expectSavedLevel);
+        eng::ScriptDriver::registerCommand("open-scene", openScene);
     }
 } registerSteps;
 
