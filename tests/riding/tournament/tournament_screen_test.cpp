@@ -3,6 +3,7 @@
 // and what the pre-game screen shows.
 #include <gtest/gtest.h>
 
+#include "archive/horse_archive.h"
 #include "core/lumo_control.h"
 #include "riding/tournament/pre_game_screen.h"
 #include "riding/tournament/tournament_manager.h"
@@ -72,8 +73,12 @@ TEST_F(TournamentScreenTest, AnotherHorseFromTheArchiveBringsItsOwnLocks) {
         second->trophies[0][1][2]->amount = 1;
     });
     EXPECT_TRUE(locked(1));
-    // The archive opens: the choice goes back to the difficulties and the card hides.
-    mgr()->gameObject()->sendMessage("HorseArchiveOpens");
+    // "Anderes Pferd" slides the horse list in; the choice goes back to the difficulties
+    // and the card hides behind the list.
+    press(object("ChooseOtherHorseBtn"));
+    harness::seconds(0.5f);
+    auto* archive = World::get().findWithTag("HorseArchive")->getComponent<HorseArchive>();
+    EXPECT_TRUE(archive->open);
     EXPECT_TRUE(shown(mgr()->difficultySelector));
     EXPECT_FALSE(shown(mgr()->horseProfile));
     LumoControl::control->saveData->activeHorse = second->horseID;
