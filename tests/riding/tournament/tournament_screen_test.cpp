@@ -5,6 +5,7 @@
 
 #include "archive/horse_archive.h"
 #include "core/lumo_control.h"
+#include "guidance/tutorial.h"
 #include "riding/tournament/pre_game_screen.h"
 #include "riding/tournament/tournament_manager.h"
 #include "support/game_harness.h"
@@ -118,6 +119,36 @@ TEST_F(TournamentScreenTest, DifficultyThenLengthStartsWithFreshStandings) {
     // The guided first tournament moves on, and that is on disk.
     EXPECT_EQ(savedGame()->tutorialState, 3);
     EXPECT_TRUE(runUntilScene("PreGameScreen"));
+}
+
+TEST_F(TournamentScreenTest, TheGuidedFirstTournamentTalksThroughBothChoices) {
+    open("Tournament", {.tutorialState = 2});
+    ASSERT_EQ(mgr()->tutorials.size(), 3u);
+    Tutorial* difficulty = mgr()->tutorials[0];
+    Tutorial* length = mgr()->tutorials[1];
+    EXPECT_TRUE(difficulty->running);
+    press(object("DifficultyBtn0"));
+    EXPECT_FALSE(difficulty->running);
+    EXPECT_TRUE(length->running);
+    // Back on the difficulties, that step speaks again.
+    press(object("LengthDialogBackBtn"));
+    EXPECT_FALSE(length->running);
+    EXPECT_TRUE(difficulty->running);
+
+    // Later visits are quiet; help explains the panel that is showing and can be cut short.
+    open("Tournament", {.tutorialState = 12});
+    for (Tutorial* t : mgr()->tutorials) EXPECT_FALSE(t->running);
+    mgr()->gameObject()->sendMessage("ShowHelp");
+    EXPECT_TRUE(mgr()->tutorials[2]->running);
+    EXPECT_TRUE(mgr()->tutorials[2]->quittable);
+    // The first tap only ends the help.
+    press(object("DifficultyBtn0"));
+    EXPECT_FALSE(mgr()->tutorials[2]->running);
+    EXPECT_FALSE(shown(mgr()->lengthDialog));
+    press(object("DifficultyBtn0"));
+    ASSERT_TRUE(shown(mgr()->lengthDialog));
+    mgr()->gameObject()->sendMessage("ShowHelp");
+    EXPECT_TRUE(mgr()->tutorials[1]->running);
 }
 
 TEST_F(TournamentScreenTest, ATiredHorseIsSentToTheRightPowerStation) {
