@@ -95,6 +95,7 @@ void TrournamentResultManager::start() {
         setShown(star, false);
         setShown(secondStar, false);
         setShown(consolationMessage, true);
+        setShown(podium, false);
         startRoutine(consolation());
     }
 

@@ -47,6 +47,8 @@ public:
     eng::GameObject* levelSparkle = nullptr;
     // Shown instead of the rewards when a horse owns everything there is to win.
     eng::GameObject* noRewardsMessage = nullptr;
+    // The winners' podium, shown for places 1 to 3.
+    eng::GameObject* podium = nullptr;
     // The warm word under a fourth or fifth place.
     eng::GameObject* consolationMessage = nullptr;
 

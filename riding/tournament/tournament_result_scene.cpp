@@ -103,7 +103,7 @@ void buildTournamentResult(World& w) {
     mgr->placeHorseProfile = card(w, place);
     GameObject* middle = w.create("Middle", place);
     middle->transform().setLocalPosition({0, 0, 0});
-    scenekit::sprite(w, middle, "Podium", "Sprites/UI/tourn_podium", {0, 1.55f, 0}, "UI", 10);
+    mgr->podium = scenekit::sprite(w, middle, "Podium", "Sprites/UI/tourn_podium", {0, 1.55f, 0}, "UI", 10);
     const std::string disc = tp::kDisciplineKeys[0];
     mgr->gold = trophy(w, middle, "Gold", "Sprites/UI/trophy_" + disc + "_gold");
     mgr->silver = trophy(w, middle, "Silver", "Sprites/UI/trophy_" + disc + "_silver");
@@ -115,8 +115,8 @@ void buildTournamentResult(World& w) {
     mgr->noRewardsMessage = tp::label(w, middle, "NoRewardsMessage",
                                       "Du hast schon alle Sachen gewonnen,\ndie es gibt. Super!", {0, -2.6f, 0}, 0.58f, 15);
     mgr->consolationMessage = w.create("ConsolationMessage", middle);
-    scenekit::sprite(w, mgr->consolationMessage, "Rosette", "Sprites/UI/tourn_rosette", {0, 3.4f, 0}, "UI", 14);
-    tp::label(w, mgr->consolationMessage, "Words", "Toll geritten!\nBeim nächsten Mal klappt es bestimmt.",
+    scenekit::sprite(w, mgr->consolationMessage, "Rosette", "Sprites/UI/tourn_rosette", {0, 2.9f, 0}, "UI", 14);
+    tp::label(w, mgr->consolationMessage, "Words", "Toll geritten!\nBeim nächsten Mal\nklappt es bestimmt.",
               {0, -2.3f, 0}, 0.6f, 15);
     GameObject* go = nextButton(w, place, "PlaceContinueBtn", halfWidth);
     go->addComponent<PlaceContinueBtn>();

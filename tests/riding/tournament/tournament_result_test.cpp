@@ -37,6 +37,8 @@ TEST_F(TournamentResultTest, ABrandNewHorseWinsItsFirstEasyTournament) {
     EXPECT_TRUE(shown(mgr()->gold));
     EXPECT_FALSE(shown(mgr()->silver));
     EXPECT_FALSE(shown(mgr()->bronze));
+    EXPECT_TRUE(shown(mgr()->podium));
+    EXPECT_FALSE(shown(mgr()->consolationMessage));
     EXPECT_EQ(text(mgr()->placeLabel), "       1. Platz");
 
     // Everything but the stat choice is on disk before anything is pressed.
@@ -99,6 +101,7 @@ TEST_F(TournamentResultTest, FourthAndFifthPlaceGetAWarmWordAndNoTrophy) {
                               mgr()->secondStar})
             EXPECT_FALSE(shown(o));
         EXPECT_TRUE(shown(mgr()->consolationMessage));
+        EXPECT_FALSE(shown(mgr()->podium));
         EXPECT_EQ(text(mgr()->placeLabel), std::to_string(p + 1) + ". Platz");
         EXPECT_EQ(h->TrophyCount(TrophyType::Any, -1), 0);
         EXPECT_EQ(h->unlockedAccessories.size(), owned);
