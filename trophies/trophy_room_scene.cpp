@@ -6,6 +6,7 @@
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/renderers.h"
 #include "engine/world.h"
@@ -93,6 +94,19 @@ void buildTrophyRoom(World& w) {
         tab->tabBackground = scenekit::sprite(w, t, "Off", base + "_off", {}, "UI", 2);
         tab->selectedTabBackground = scenekit::sprite(w, t, "On", base + "_on", {}, "UI", 3);
         tabs->addTab(tab);
+    }
+
+    // A little glitter drifts over the shelf, so the hall feels alive.
+    if (ParticleSystem* glitter = tp::sparkle(w, shelf, "Glitter", {0, -2.0f, 0})) {
+        glitter->areaExtents = {6.5f, 4.0f};
+        glitter->rate = 3.f;
+        glitter->lifetime = 1.6f;
+        glitter->startSize = 0.45f;
+        glitter->speedRange = {0.1f, 0.4f};
+        glitter->startColor = {1, 1, 1, 0.9f};
+        glitter->sortingLayer = "Default";
+        glitter->sortingOrder = 30;
+        glitter->playOnAwake = true;
     }
 
     ExplainBadge* badge = tp::hostBadge(w, nullptr, "TrophyRoomBadge", {-halfWidth + 2.0f, -5.6f, 0});
