@@ -4,9 +4,11 @@
 // locked). After a difficulty the length dialog asks for one, two or three rounds per stage;
 // a horse that is not fed or shod well enough gets the dialog that sends it to the feeding
 // station or the farrier.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
@@ -44,6 +46,18 @@ GameObject* difficultyButton(World& w, GameObject* parent, int d) {
     btn->difficulty = d;
     btn->normalBG = scenekit::sprite(w, b, "Normal", "Sprites/UI/tourn_difficulty_" + n, {}, "UI", 20);
     btn->lockedBG = scenekit::sprite(w, b, "Locked", "Sprites/UI/tourn_difficulty_locked_" + n, {}, "UI", 20);
+    // An open tile breathes a little, a locked one stands still.
+    auto breathe = std::make_shared<AnimClip>();
+    breathe->name = "breathe";
+    breathe->length = 1.6f;
+    breathe->loop = true;
+    breathe->track("", AnimProp::ScaleX, {{0, 1}, {0.8f, 1.05f}, {1.6f, 1}});
+    breathe->track("", AnimProp::ScaleY, {{0, 1}, {0.8f, 1.05f}, {1.6f, 1}});
+    auto ctrl = std::make_shared<AnimatorController>();
+    ctrl->addState("breathe", breathe);
+    auto* anim = btn->normalBG->addComponent<Animator>();
+    anim->controller = ctrl;
+    anim->play("breathe", 0.3f * d);
     // The sprite on the button itself only ranks its touches; the pictures are its children.
     auto* r = b->addComponent<SpriteRenderer>();
     r->setSortingLayer("UI");
