@@ -2,6 +2,7 @@
 
 #include "ads/ad_placements.h"
 #include "core/lumo_control.h"
+#include "core/place_names.h"
 #include "engine/game_object.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
@@ -20,7 +21,8 @@ std::string TrophyRoomManager::trophySprite(int discipline, int medal) {
     return std::string("Sprites/UI/trophy_") + kDisciplines[discipline] + "_" + kMedals[medal] + "-half";
 }
 
-TrophyRoomManager::TrophyRoomManager() : tournamentNames_{"Wettreiten", "Geländereiten", "Springreiten"} {
+TrophyRoomManager::TrophyRoomManager()
+    : tournamentNames_{placenames::kRace, placenames::kCrossCountry, placenames::kShowJumping} {
     on("OpenTab", [this] { OpenTab(); });
     on("ShowHelp", [this] { showHelp(); });
 }

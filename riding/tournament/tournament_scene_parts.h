@@ -4,6 +4,7 @@
 // steps and the celebration (confetti and stars).
 #include <string>
 
+#include "core/place_names.h"
 #include "engine/math.h"
 
 namespace eng {
@@ -16,7 +17,7 @@ class Tutorial;
 
 namespace tournamentparts {
 
-inline const char* const kDisciplineNames[3] = {"Wettreiten", "Geländereiten", "Springreiten"};
+inline const char* const kDisciplineNames[3] = {placenames::kRace, placenames::kCrossCountry, placenames::kShowJumping};
 // Sprite name pieces of the three disciplines ("Sprites/UI/tourn_pic_race").
 inline const char* const kDisciplineKeys[3] = {"race", "cross", "jumping"};
 
