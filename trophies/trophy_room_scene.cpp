@@ -47,15 +47,19 @@ void buildTrophyRoom(World& w) {
     tabs->selectedTabIndex = 0;
     auto* mgr = mgrObj->addComponent<TrophyRoomManager>();
 
-    GameObject* card = w.instantiate("Prefabs/Horse/HorseProfile");
+    // The card, the shelf and the tabs shrink together on a narrow window.
+    const float k = tp::fitScale(halfWidth);
+    GameObject* hall = w.create("Hall");
+    hall->transform().setLocalScale({k, k, 1});
+
+    GameObject* card = w.instantiate("Prefabs/Horse/HorseProfile", hall);
     if (card) {
         card->transform().setLocalPosition({-9.1f, -0.7f, 0});
         card->transform().setLocalScale({0.9f, 0.9f, 1});
-        tp::keepToEdge(card, -1);
         mgr->horseProfile = card;
     }
 
-    GameObject* shelf = w.create("Shelf");
+    GameObject* shelf = w.create("Shelf", hall);
     shelf->transform().setLocalPosition({kShelfX, 0, 0});
     GameObject* banner = scenekit::sprite(w, shelf, "NameBanner", "Sprites/Map/label_banner", {0, 4.3f, 0}, "Default", 10);
     if (auto* r = banner->getComponent<SpriteRenderer>()) {
@@ -81,10 +85,10 @@ void buildTrophyRoom(World& w) {
 
     // The three tabs over the shelf, one sign per discipline.
     for (int i = 0; i < 3; ++i) {
-        GameObject* t = w.create(std::string("Tab_") + tp::kDisciplineKeys[i]);
+        GameObject* t = w.create(std::string("Tab_") + tp::kDisciplineKeys[i], hall);
         t->transform().setLocalPosition({kShelfX + (i - 1) * 3.3f, 6.2f, 0});
         auto* col = t->addComponent<BoxCollider2D>();
-        col->setSize({3.0f, 2.0f});
+        col->setSize({3.2f, 2.3f});  // a little larger than the sign, for small fingers
         auto* tab = t->addComponent<Tab>();
         tab->tabIndex = i;
         tab->tabManager = mgrObj;
@@ -111,7 +115,7 @@ void buildTrophyRoom(World& w) {
 
     ExplainBadge* badge = tp::hostBadge(w, nullptr, "TrophyRoomBadge", {-halfWidth + 2.0f, -5.6f, 0});
     Tutorial* tut = tp::tutorial(w, "TrophyRoomTutorial", badge, "tutorial_09_trophyroom_i");
-    tut->segments.push_back({tp::tapHand(w, "TrophyTabHand", {kShelfX + 3.3f, 6.1f}, 70), 3.0f, 600.f, nullptr});
+    tut->segments.push_back({tp::tapHand(w, "TrophyTabHand", {k * (kShelfX + 3.3f), k * 6.1f}, 70), 3.0f, 600.f, nullptr});
     mgr->tutorial = tut;
 
     w.instantiate("Prefabs/UI/PinkOfDeath");

@@ -34,7 +34,6 @@ GameObject* card(World& w, GameObject* parent) {
     if (!c) return nullptr;
     c->transform().setLocalPosition({kCardX, 0.45f, 0});
     c->transform().setLocalScale({kCardScale, kCardScale, 1});
-    tp::keepToEdge(c, -1);
     // A light board behind the card, so its words read on any background.
     tp::panel(w, c, "Board", {0, -0.35f, 0}, {6.6f, 11.0f}, -2, "Sprites/UI/dialog_panel_s");
     return c;
@@ -60,7 +59,7 @@ GameObject* rewardStar(World& w, GameObject* parent, const std::string& name, Ve
 
 LevelBar* abilityRow(World& w, GameObject* parent, const std::string& name, const std::string& word,
                      const std::string& icon, float y) {
-    GameObject* row = tp::panel(w, parent, name, {3.6f, y, 0}, {14.6f, 2.05f}, kPanel + 2, "Sprites/UI/dialog_panel_s");
+    GameObject* row = tp::panel(w, parent, name, {3.6f, y, 0}, {14.6f, 2.2f}, kPanel + 2, "Sprites/UI/dialog_panel_s");
     scenekit::sprite(w, row, "Icon", icon, {-6.35f, 0, 0}, "UI", kPanel + 4)->transform().setLocalScale({1.45f, 1.45f, 1});
     tp::label(w, row, "Word", word, {-3.4f, 0.02f, 0}, 0.55f, kPanel + 4);
     auto* bar = row->addComponent<LevelBar>();
@@ -80,8 +79,9 @@ LevelBar* abilityRow(World& w, GameObject* parent, const std::string& name, cons
 }
 
 GameObject* nextButton(World& w, GameObject* parent, const std::string& name, float halfWidth) {
-    GameObject* b = tp::pictureButton(w, parent, name, "Sprites/UI/tourn_btn_next", {halfWidth - 2.3f, -5.3f, 0},
-                                      {2.6f, 2.6f}, 30);
+    GameObject* b = tp::pictureButton(w, parent, name, "Sprites/UI/tourn_btn_next", {}, {2.6f, 2.6f}, 30);
+    // In the lower right corner of the window, whatever the dialog's scale.
+    b->transform().setPosition({halfWidth - 2.3f, -5.3f, 0});
     return b;
 }
 
@@ -97,7 +97,10 @@ void buildTournamentResult(World& w) {
     }
 
     // ---- the place dialog
+    // The dialogs shrink to fit a narrow window.
+    const float k = tp::fitScale(halfWidth);
     GameObject* place = w.create("PlaceDialog");
+    place->transform().setLocalScale({k, k, 1});
     mgr->placeDialog = place;
     tp::panel(w, place, "Panel", {0, 0.2f, 0}, {11.4f, 14.2f}, kPanel, "Sprites/UI/dialog_panel_l");
     mgr->placeHorseProfile = card(w, place);
@@ -136,6 +139,7 @@ void buildTournamentResult(World& w) {
 
     // ---- the level-up dialog
     GameObject* up = w.create("LevelUpDialog");
+    up->transform().setLocalScale({k, k, 1});
     mgr->levelUpDialog = up;
     tp::panel(w, up, "Panel", {3.6f, 0.2f, 0}, {16.6f, 14.2f}, kPanel, "Sprites/UI/dialog_panel_l");
     mgr->levelUpHorseProfile = card(w, up);
@@ -145,9 +149,9 @@ void buildTournamentResult(World& w) {
     mgr->level = scenekit::text(w, rosette, "Level", "", {0, 0.02f, 0}, 0.5f, "UI", kPanel + 4);
     tp::label(w, up, "Hint", "Tippe auf eine Reihe und schenke\ndeinem Pferd einen Stern!", {3.6f, 3.35f, 0}, 0.52f,
               kPanel + 3);
-    mgr->staminaLevelBar = abilityRow(w, up, "StaminaLevelBar", "Ausdauer", "Sprites/UI/icon_stamina", 1.2f);
+    mgr->staminaLevelBar = abilityRow(w, up, "StaminaLevelBar", "Ausdauer", "Sprites/UI/icon_stamina", 1.25f);
     mgr->jumpingLevelBar = abilityRow(w, up, "JumpingLevelBar", "Sprung", "Sprites/UI/icon_jumping", -1.05f);
-    mgr->speedLevelBar = abilityRow(w, up, "SpeedLevelBar", "Geschwindigkeit", "Sprites/UI/icon_speed", -3.3f);
+    mgr->speedLevelBar = abilityRow(w, up, "SpeedLevelBar", "Geschwindigkeit", "Sprites/UI/icon_speed", -3.35f);
     mgr->levelUpContinueBtn = nextButton(w, up, "LevelUpContinueBtn", halfWidth);
     mgr->levelUpContinueBtn->addComponent<LevelUpContinueBtn>();
     mgr->levelSparkle = tp::sparkle(w, up, "LevelSparkle", {})->gameObject();

@@ -81,8 +81,13 @@ void buildTournament(World& w) {
         mgr->bgs.push_back(bg);
     }
 
+    // The card and the difficulty panel shrink together on a narrow window.
+    const float k = tp::fitScale(halfWidth);
+    GameObject* layout = w.create("Layout");
+    layout->transform().setLocalScale({k, k, 1});
+
     // The horse's card and the button that opens the horse list to choose another one.
-    GameObject* card = w.instantiate("Prefabs/Horse/HorseProfile");
+    GameObject* card = w.instantiate("Prefabs/Horse/HorseProfile", layout);
     if (card) {
         card->transform().setLocalPosition(kCardAt);
         mgr->horseProfile = card;
@@ -94,9 +99,8 @@ void buildTournament(World& w) {
     }
 
     // The difficulty panel: the discipline's picture, its name and the three buttons.
-    GameObject* selector = w.create("DifficultySelector");
+    GameObject* selector = w.create("DifficultySelector", layout);
     selector->transform().setLocalPosition({kSelectorX, 0, 0});
-    tp::keepToEdge(selector, 1);
     mgr->difficultySelector = selector;
     tp::panel(w, selector, "Board", {0, 0.15f, 0}, {13.8f, 12.2f}, 2, "Sprites/UI/dialog_panel_m");
     for (int i = 0; i < 3; ++i) {
@@ -161,7 +165,7 @@ void buildTournament(World& w) {
     // The guided steps: which difficulty, which length, and the help on the difficulty panel.
     ExplainBadge* badge = tp::hostBadge(w, nullptr, "TournamentBadge", {-halfWidth + 2.0f, -5.6f, 0});
     const Vec3 sel = selector->transform().localPosition();
-    const Vec2 easyAt{sel.x - kDifficultyStep, kDifficultyY};
+    const Vec2 easyAt{k * (sel.x - kDifficultyStep), k * kDifficultyY};
     Tutorial* t0 = tp::tutorial(w, "TournamentTutorial0", badge, "tutorial_05_tournament_difficulty_y");
     t0->segments.push_back({tp::tapHand(w, "DifficultyHand", easyAt, 70), 1.0f, 600.f, nullptr});
     Tutorial* t1 = tp::tutorial(w, "TournamentTutorial1", badge, "tutorial_05_tournament_length_i");

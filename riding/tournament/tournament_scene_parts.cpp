@@ -213,6 +213,8 @@ void playSound(World& w, const std::string& name) {
     if (AudioClipPtr c = Resources::get().clip("Audio/SFX/" + name)) src->playOneShot(c);
 }
 
+float fitScale(float halfWidth) { return std::min(1.f, halfWidth / kReferenceHalfWidth); }
+
 void keepToEdge(GameObject* o, int side) {
     if (!o) return;
     Vec3 p = o->transform().localPosition();

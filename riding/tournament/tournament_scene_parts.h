@@ -52,6 +52,10 @@ eng::ParticleSystem* sparkle(eng::World& w, eng::GameObject* parent, const std::
 // Plays a sound of "Audio/SFX/" once on the scene manager's audio source.
 void playSound(eng::World& w, const std::string& name);
 
+// How much a screen laid out for the reference 16:9 width shrinks to fit a narrower window
+// (4:3 tablets): 1 on 16:9 and wider.
+float fitScale(float halfWidth);
+
 // Moves an object placed for the reference layout so it keeps its distance to the left
 // (side -1) or right (side +1) screen edge.
 void keepToEdge(eng::GameObject* o, int side);
