@@ -641,6 +641,8 @@ void buildMap(World& w) {
     GameObject* mgrObj = scenekit::sceneManager(w);
     auto* mgr = mgrObj->addComponent<MapManager>();
     mgr->helpBadge = badge;
+    // A place's announcement is spoken with the badge hidden; its words still show.
+    if (badge) badge->captionsForVoiceOvers = true;
     mgr->tutorials = tutorials;
     auto* guide = mgrObj->addComponent<MapTourGuide>();
     guide->mapManager = mgr;
