@@ -223,7 +223,8 @@ void RidingGameManager::setUp() {
         }
     }
 
-    roundCount = ctl->tournamentLength + 1;
+    // A stage has one to three rounds, whatever an edited save or a stray caller says.
+    roundCount = std::clamp(ctl->tournamentLength, 0, 2) + 1;
     if (finishLine && finishLine->parent())
         if (auto* r = finishLine->parent()->getComponent<SpriteRenderer>()) uiTrackHalfWidth = 0.5f * r->bounds().size().x;
     trackHalfWidth = 0.5f * xDistance(loopStart, loopEnd);
@@ -245,7 +246,7 @@ void RidingGameManager::setUp() {
         }
         if (auto* op = o->getComponent<RidingGameOpponent>()) {
             op->opponentIndex = static_cast<int>(i);
-            op->maxSpeed = opponentMaxSpeed(ctl->tournamentDifficulty, Random::get().range(0.f, 8.f - 1e-6f));
+            op->maxSpeed = opponentMaxSpeed(std::clamp(ctl->tournamentDifficulty, 0, 2), Random::get().range(0.f, 8.f - 1e-6f));
         }
         opponents.push_back(o);
     }
@@ -834,7 +835,8 @@ Routine RidingGameManager::PlayFirstSound() {
 
 void RidingGameManager::ContinueTournament() {
     LumoControl* c = LumoControl::control;
-    if (!c) return;
+    if (!c || continued_) return;
+    continued_ = true;
     c->tournamentCurrentTrack += 1;
     sceneflow::changeScene(c->tournamentCurrentTrack > 2 ? "TournamentResult" : "PreGameScreen", false);
 }
@@ -901,7 +903,8 @@ void RidingGameManager::addStagePoints(const std::vector<ResultsEntry>& sorted, 
 
 void RidingGameManager::ShowStandings() {
     LumoControl* c = LumoControl::control;
-    if (!c) return;
+    if (!c || standingsShown_) return;
+    standingsShown_ = true;
     // A stage opened without the tournament screen has no standings yet: every rider of
     // the results starts at 0, in the results' id order.
     for (const ResultsEntry& e : resultEntries) {

@@ -205,4 +205,6 @@ private:
     void showHelp();
     void setUpDone();
     bool setUpRan_ = false;
+    bool standingsShown_ = false;  // a second tap must not count the stage twice
+    bool continued_ = false;       // nor skip a stage
 };

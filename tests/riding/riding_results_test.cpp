@@ -131,7 +131,9 @@ TEST(RidingResults, TheContinueButtonsLeadToTheStandingsAndOn) {
     m.timeSinceStart = 10;
     setOpponentTimes(m, {20, 30, 40, 50});
     m.ShowResults();
-    World::get().find("ResultsContinueBtn")->sendMessage("ButtonPressed");
+    GameObject* resultsBtn = World::get().find("ResultsContinueBtn");
+    ASSERT_NE(resultsBtn, nullptr);
+    resultsBtn->sendMessage("ButtonPressed");
     EXPECT_FALSE(m.results->activeSelf());
     EXPECT_TRUE(m.standings->activeSelf());
     EXPECT_EQ(LumoControl::control->tournamentStandings[0].id, -1);
@@ -139,8 +141,15 @@ TEST(RidingResults, TheContinueButtonsLeadToTheStandingsAndOn) {
     EXPECT_EQ(textOf(m.standingsEntries[1]->getComponent<RidingGameStandingsEntry>()->name), "Yola");
     auto* badge = m.explainBadge->getComponent<ExplainBadge>();
     EXPECT_EQ(badge->currentSoundFile.rfind("highscore_feedback_0", 0), 0u) << badge->currentSoundFile;
-    World::get().find("StandingsContinueBtn")->sendMessage("ButtonPressed");
+    // A second tap on either button (a child taps twice) counts nothing more.
+    resultsBtn->sendMessage("ButtonPressed");
+    EXPECT_EQ(LumoControl::control->tournamentStandings[0].score, 6);
+    GameObject* standingsBtn = World::get().find("StandingsContinueBtn");
+    ASSERT_NE(standingsBtn, nullptr);
+    standingsBtn->sendMessage("ButtonPressed");
+    standingsBtn->sendMessage("ButtonPressed");
     EXPECT_EQ(LumoControl::control->sceneToLoad, "PreGameScreen");
+    EXPECT_EQ(LumoControl::control->tournamentCurrentTrack, 2) << "one stage on, not two";
 }
 
 TEST(RidingResults, AStageWithoutStandingsStartsThemAtZero) {
