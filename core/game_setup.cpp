@@ -3,6 +3,8 @@
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/platform_services.h"
 #include "engine/script_driver.h"
 #include "engine/world.h"
 #include "platform/save_json.h"
@@ -38,5 +40,10 @@ void lumoGameSetup(const std::string& firstScene) {
     ScriptDriver::registerCommand("dump-save", dumpSave);
     if (firstScene != "Intro" && firstScene != "EngineDemo" && !LumoControl::control) {
         World::get().create("LumoControl")->addComponent<LumoControl>();
+        // Started straight into a screen there is no dialog to tell it: say so and go.
+        if (LumoControl::AlreadyOpen()) {
+            eng::log("Lumo is already open on this data folder; this copy quits.");
+            PlatformServices::quit();
+        }
     }
 }

@@ -63,6 +63,10 @@ void IntroManager::startNextScreen() {
 
 Routine IntroManager::nextScreen() {
     co_await waitUntil([] { return LumoControl::Initialized(); });
+    if (LumoControl::AlreadyOpen()) {
+        if (AlreadyOpenInfo) AlreadyOpenInfo->setActive(true);
+        co_return;
+    }
     if (LumoControl::LoadError()) {
         if (LoadErrorInfo) LoadErrorInfo->setActive(true);
         co_return;
@@ -200,11 +204,19 @@ void buildIntro(World& w) {
     Dialog err = makeDialog(w, "LoadErrorInfo", "Oh nein!",
                             "Dein Spielstand konnte leider nicht geladen werden.\n"
                             "Möchtest du ein neues Spiel beginnen?\n"
-                            "Du bekommst dafür ein starkes Pferd zum Start.",
+                            "Du bekommst dafür ein starkes Pferd zum Start.\n"
+                            "Für die Eltern: Der alte Spielstand wird als Kopie aufbewahrt.",
                             "Neues Spiel", "Beenden");
     err.confirm->addComponent<SaveErrorButtonConfirm>()->onConfirm = [mgr] { mgr->OnLoadErrorAccepted(); };
     err.decline->addComponent<SaveErrorButtonDecline>()->onDecline = [mgr] { mgr->OnLoadErrorDecline(); };
     mgr->LoadErrorInfo = err.root;
+
+    Dialog open = makeDialog(w, "AlreadyOpenInfo", "Schon geöffnet",
+                             "Das Spiel ist schon geöffnet.\n"
+                             "Bitte spiele in dem anderen Fenster weiter.",
+                             "Beenden", "");
+    open.confirm->addComponent<AdButtonDeny>();
+    mgr->AlreadyOpenInfo = open.root;
 
     Dialog obb = makeDialog(w, "OBBInfo", "Spielinhalte fehlen",
                             "Die Bilder und Stimmen des Spiels wurden nicht gefunden.\n"

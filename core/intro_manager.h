@@ -17,6 +17,8 @@ public:
     eng::GameObject* AdInfo = nullptr;
     eng::GameObject* OBBInfo = nullptr;
     eng::GameObject* LoadErrorInfo = nullptr;
+    // Shown when another copy of the game already uses the data folder; its button quits.
+    eng::GameObject* AlreadyOpenInfo = nullptr;
 
     void OnLoadErrorAccepted();
     void OnLoadErrorDecline();

@@ -1,10 +1,14 @@
 #include "platform/save_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
+#include <ctime>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +17,7 @@
 
 #include "platform/nrbf_reader.h"
 #include "platform/nrbf_writer.h"
+#include "platform/save_writer.h"
 
 using nrbf::BinaryType;
 using nrbf::ClassInfo;
@@ -451,7 +456,7 @@ private:
         enter(&n);
         auto h = std::make_shared<HorseInfo>();
         h->horseID = int32(n, "horseID");
-        h->name = text(n, "name");
+        h->name = LimitHorseName(text(n, "name"));
         h->furColor = optText(n, "furColor");
         h->hunger = int32(n, "hunger");
         h->horseshoeStatus = int32(n, "horseshoeStatus");
@@ -567,8 +572,10 @@ std::vector<uint8_t> SerializeSaveData(const LumoSaveData& data) {
 }
 
 SaveFileReadResult ReadSaveFile(const std::string& path) {
+    SaveWriter::flushWritersOf(path);
     SaveFileReadResult r;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe at the path would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {  // nothing there: a first start
             r.status = SaveFileReadResult::Status::Missing;
@@ -579,12 +586,20 @@ SaveFileReadResult ReadSaveFile(const std::string& path) {
         return r;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         r.status = SaveFileReadResult::Status::OpenFailed;
-        r.error = S_ISDIR(st.st_mode) ? "cannot open " + path + ": it is a directory" : errnoText("cannot open", path);
+        r.error = errnoText("cannot open", path);
         ::close(fd);
         return r;
     }
+    if (!S_ISREG(st.st_mode)) {
+        r.status = SaveFileReadResult::Status::OpenFailed;
+        r.error = "cannot open " + path + (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
+        ::close(fd);
+        return r;
+    }
+    // A regular file reads the same either way; blocking reads keep the loop below simple.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::vector<uint8_t> bytes;
     bool tooLarge = false;
     uint8_t buf[65536];
@@ -624,8 +639,20 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         error = "cannot create the directory " + dir.string() + ": " + ec.message();
         return false;
     }
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (bytes.size() > kMaxSaveFileSize) {
+        error = "the save would be " + std::to_string(bytes.size()) + " bytes, more than a save may hold";
+        return false;
+    }
+    // A name of our own, created here and nowhere else: another process writing beside us
+    // (it should not, the data folder is locked) cannot truncate what we are writing.
+    static std::atomic<uint32_t> serial{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = path + std::string(kTemporarySuffix) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         error = errnoText("cannot create", tmp);
         return false;
@@ -669,4 +696,116 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 bool WriteSaveFile(const std::string& path, const LumoSaveData& data, std::string& error) {
     const std::vector<uint8_t> bytes = SerializeSaveData(data);
     return WriteFileAtomically(path, bytes, error);
+}
+
+std::string LimitHorseName(std::string_view name) {
+    size_t chars = 0, i = 0;
+    while (i < name.size()) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if ((b & 0xc0) != 0x80) {  // the first byte of a character
+            if (chars == kMaxHorseNameLength) break;
+            ++chars;
+        }
+        ++i;
+    }
+    return std::string(name.substr(0, i));
+}
+
+namespace {
+// Local time, as the grown-up who finds the copy reads the clock.
+std::string stampNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// The files in the folder of `path` whose names start with the file's name and `suffix`.
+std::vector<std::filesystem::path> siblings(const std::string& path, std::string_view suffix) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = target.filename().string() + std::string(suffix);
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(prefix)) out.push_back(it->path());
+    return out;
+}
+}  // namespace
+
+bool MoveDamagedSaveAside(const std::string& path, std::string& keptAs, std::string& error) {
+    keptAs.clear();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;  // nothing to keep
+        error = errnoText("cannot look at", path);
+        return false;
+    }
+    const std::string base = path + ".damaged-" + stampNow();
+    std::string name = base;
+    // link() never replaces an existing name, so two copies within a second both stay.
+    for (int n = 2;; ++n) {
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                error = errnoText("cannot remove", path);
+                ::unlink(name.c_str());
+                return false;
+            }
+            break;
+        }
+        if (errno == EEXIST && n < 100) {
+            name = base + "-" + std::to_string(n);
+            continue;
+        }
+        // Some file systems (and folders, pipes on others) cannot be linked: rename, after
+        // making sure the name is free.
+        if (errno != EEXIST && ::access(name.c_str(), F_OK) != 0 && ::rename(path.c_str(), name.c_str()) == 0) break;
+        error = errnoText("cannot keep a copy of", path);
+        return false;
+    }
+    keptAs = name;
+    // The copies' names sort by their time; the oldest go first.
+    auto copies = siblings(path, ".damaged-");
+    std::sort(copies.begin(), copies.end());
+    std::error_code ec;
+    for (size_t i = 0; i + kMaxDamagedCopies < copies.size(); ++i) std::filesystem::remove_all(copies[i], ec);
+    return true;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+    std::error_code ec;
+    for (const auto& p : siblings(path, kTemporarySuffix)) std::filesystem::remove(p, ec);
+}
+
+DataFolderLock LockDataFolder(const std::string& dir, std::string& error) {
+    // Held once per process and folder. A forked process does not own its parent's lock:
+    // it asks again, on a file description of its own.
+    static std::string heldDir;
+    static int heldFd = -1;
+    static pid_t heldPid = 0;
+    if (heldFd >= 0 && heldDir == dir && heldPid == ::getpid()) return DataFolderLock::Held;
+    if (heldFd >= 0 && heldPid == ::getpid()) ::close(heldFd);
+    heldFd = -1;
+
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string file = dir + "/lumo.lock";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errnoText("cannot create", file);
+        return DataFolderLock::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        error = busy ? "another copy of the game uses " + dir : errnoText("cannot lock", file);
+        ::close(fd);
+        return busy ? DataFolderLock::AlreadyOpen : DataFolderLock::Unavailable;
+    }
+    heldDir = dir;
+    heldFd = fd;
+    heldPid = ::getpid();
+    return DataFolderLock::Held;
 }

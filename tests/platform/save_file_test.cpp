@@ -262,13 +262,16 @@ TEST(SaveFile, AFailedWriteLeavesThePreviousFile) {
     ASSERT_TRUE(WriteSaveFile(path, first, error)) << error << " (creates the directory)";
     const auto before = readBytes(path);
 
-    // The temporary file cannot be created: the save stays as it was.
-    fs::create_directory(path + ".tmp");
+    // The disk is full: the save stays as it was and the temporary file is gone.
     LumoSaveData second;
     second.tutorialState = 4;
-    EXPECT_FALSE(WriteSaveFile(path, second, error));
-    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    {
+        savetest::FullDisk full;
+        EXPECT_FALSE(WriteSaveFile(path, second, error));
+    }
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(fs::directory_iterator(dir / "saveData")->path().filename(), "save.dat") << "nothing left beside";
 
     // The directory cannot be created because a file is in its place.
     const std::string blocked = (dir / "file" / "save.dat").string();
@@ -276,9 +279,8 @@ TEST(SaveFile, AFailedWriteLeavesThePreviousFile) {
     EXPECT_FALSE(WriteSaveFile(blocked, second, error));
     EXPECT_NE(error.find("cannot create the directory"), std::string::npos) << error;
 
-    // Once the obstacle is gone the next write goes through and leaves no temporary file.
-    fs::remove(path + ".tmp");
+    // With room again the next write goes through and leaves no temporary file.
     ASSERT_TRUE(WriteSaveFile(path, second, error)) << error;
     EXPECT_EQ(ReadSaveFile(path).data->tutorialState, 4);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "saveData"), fs::directory_iterator()), 1);
 }
