@@ -11,11 +11,13 @@
 #include <ctime>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/nrbf_reader.h"
+#include "platform/nrbf_records.h"
 #include "platform/nrbf_writer.h"
 #include "platform/save_writer.h"
 
@@ -511,6 +513,419 @@ private:
     std::unordered_set<const Node*> visited_;
 };
 
+// ---------------------------------------------------------------------------------------
+// Records -> bytes, straight. The same stream as GraphBuilder + nrbf::Write produce (ids,
+// record forms, order, shared strings and empty arrays), without building the graph: the
+// objects are visited in the same breadth-first order and every id is handed out at the
+// same request, so both give the same bytes (the tests compare them).
+
+class DirectWriter {
+public:
+    explicit DirectWriter(std::vector<uint8_t>& out) : out_(out), l_(layouts()) {}
+
+    void run(const LumoSaveData& d) {
+        for (const auto& h : d.horses)
+            if (h) horses_.push_back(h.get());
+        const int32_t rootId = freshId();
+        u8(nrbf::RecordType::SerializedStreamHeader);
+        i32(rootId);
+        i32(-1);
+        i32(1);
+        i32(0);
+        writeRoot(d, rootId);
+        for (size_t i = 0; i < queue_.size(); ++i) {
+            const Entry e = queue_[i];
+            writeEntry(e);
+        }
+        u8(nrbf::RecordType::MessageEnd);
+        out_.resize(pos_);
+    }
+
+private:
+    enum class Q : uint8_t {
+        HorseList, HorseArray, Horse, Chapters, Chapter, Badges, Badge, Progress,
+        TrophyOuter, TrophyMiddle, TrophyInner, Trophy, Cub, AccList, AccArray, Accessory, EmptyArray
+    };
+    struct Entry {
+        Q kind;
+        int32_t id;
+        const void* p;
+    };
+    using Accessories = std::vector<const HorseAccessory*>;
+
+    // ---- bytes: straight into the buffer, grown as needed, cut to size at the end ----
+    [[gnu::always_inline]] uint8_t* room(size_t n) {
+        if (pos_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, pos_ + n + 4096));
+        uint8_t* p = out_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    [[gnu::always_inline]] void u8(uint8_t v) { *room(1) = v; }
+    [[gnu::always_inline]] void i32(int32_t v) {
+        const auto u = static_cast<uint32_t>(v);
+        uint8_t* p = room(4);
+        p[0] = static_cast<uint8_t>(u);
+        p[1] = static_cast<uint8_t>(u >> 8);
+        p[2] = static_cast<uint8_t>(u >> 16);
+        p[3] = static_cast<uint8_t>(u >> 24);
+    }
+    void i64(int64_t v) {
+        const auto u = static_cast<uint64_t>(v);
+        uint8_t* p = room(8);
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+    }
+    void boolean(bool v) { u8(v ? 1 : 0); }
+    void bytes(const uint8_t* b, size_t n) {
+        if (n) std::memcpy(room(n), b, n);
+    }
+    void lps(std::string_view s) {
+        auto len = static_cast<uint32_t>(s.size());
+        do {
+            uint8_t b = len & 0x7f;
+            len >>= 7;
+            if (len) b |= 0x80;
+            u8(b);
+        } while (len);
+        bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    }
+
+    // ---- ids: every request advances the counter, except a repeat of the one just before ----
+    int32_t freshId() {
+        previous_ = 0;  // an object of the tree: asked for once
+        return counter_++;
+    }
+    // Objects asked for more than once (shared strings, the shared empty arrays, the
+    // library) are known by a key; isNew tells whether this is the first request.
+    int32_t sharedId(uint64_t key, int32_t& slot, bool& isNew) {
+        if (key == previous_) {
+            isNew = false;
+            return slot;
+        }
+        const int32_t candidate = counter_++;
+        previous_ = key;
+        isNew = slot == 0;
+        if (isNew) slot = candidate;
+        return slot;
+    }
+
+    // ---- class records: the first object of a class carries its metadata ----
+    struct ClassState {
+        const ClassInfo* cls = nullptr;
+        int32_t metaId = 0;  // id of the first object of the class; 0 until it is written
+    };
+    // Each class of the layout has its slot; the most frequent are asked first.
+    ClassState& state(const ClassInfo& c) {
+        const ClassInfo* order[] = {&l_.trophy, &l_.trophyType, &l_.accessory, &l_.itemType, &l_.accessoryList,
+                                    &l_.horse, &l_.chapter, &l_.badge, &l_.horseList, &l_.progress, &l_.saveData};
+        for (size_t i = 0; i < std::size(order); ++i)
+            if (order[i] == &c) return classes_[i];
+        return classes_[std::size(order)];  // not a class of ours: never asked for
+    }
+    void classHeader(const ClassInfo& c, int32_t id) {
+        ClassState& k = state(c);
+        if (k.metaId != 0) {
+            u8(nrbf::RecordType::ClassWithId);
+            i32(id);
+            i32(k.metaId);
+            return;
+        }
+        k.metaId = id;
+        u8(c.library.empty() ? nrbf::RecordType::SystemClassWithMembersAndTypes : nrbf::RecordType::ClassWithMembersAndTypes);
+        i32(id);
+        lps(c.name);
+        i32(static_cast<int32_t>(c.memberNames.size()));
+        for (const auto& m : c.memberNames) lps(m);
+        for (const TypeInfo& t : c.memberTypes) u8(static_cast<uint8_t>(t.type));
+        for (const TypeInfo& t : c.memberTypes) typeInfo(t);
+        if (!c.library.empty()) i32(libraryId_);
+    }
+    void typeInfo(const TypeInfo& t) {
+        switch (t.type) {
+        case BinaryType::Primitive:
+        case BinaryType::PrimitiveArray: u8(static_cast<uint8_t>(t.primitive)); break;
+        case BinaryType::SystemClass: lps(t.className); break;
+        case BinaryType::Class:
+            lps(t.className);
+            i32(libraryId_);
+            break;
+        default: break;
+        }
+    }
+
+    // ---- member values ----
+    void ref(Q kind, const void* p) {
+        const int32_t id = freshId();
+        queue_.push_back({kind, id, p});
+        u8(nrbf::RecordType::MemberReference);
+        i32(id);
+    }
+    void string(const std::string& s) {
+        auto [it, inserted] = strings_.try_emplace(s, StringId{nextKey_, 0});
+        if (inserted) ++nextKey_;
+        bool isNew = false;
+        const int32_t id = sharedId(it->second.key, it->second.id, isNew);
+        if (isNew) {
+            u8(nrbf::RecordType::BinaryObjectString);
+            i32(id);
+            lps(s);
+        } else {
+            u8(nrbf::RecordType::MemberReference);
+            i32(id);
+        }
+    }
+    void string(const std::optional<std::string>& s) {
+        if (s) string(*s);
+        else u8(nrbf::RecordType::ObjectNull);
+    }
+    void enumValue(const ClassInfo& c, int32_t v) {
+        classHeader(c, -(counter_++));
+        i32(v);
+    }
+    void nulls(int32_t n) {
+        if (n <= 0) return;
+        if (n == 1) {
+            u8(nrbf::RecordType::ObjectNull);
+        } else if (n < 256) {
+            u8(nrbf::RecordType::ObjectNullMultiple256);
+            u8(static_cast<uint8_t>(n));
+        } else {
+            u8(nrbf::RecordType::ObjectNullMultiple);
+            i32(n);
+        }
+    }
+    void arrayHeader(int32_t id, std::string_view elementClass, int32_t length, bool jagged) {
+        u8(nrbf::RecordType::BinaryArray);
+        i32(id);
+        u8(jagged ? nrbf::ArrayShape::Jagged : nrbf::ArrayShape::Single);
+        i32(1);
+        i32(length);
+        u8(static_cast<uint8_t>(BinaryType::Class));
+        lps(elementClass);
+        i32(libraryId_);
+    }
+    static int32_t capacityFor(size_t size) {
+        return size == 0 ? 0 : std::max<int32_t>(4, static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(size))));
+    }
+    // A list object: its items array (the shared empty one when it has no items).
+    void listBody(const ClassInfo& c, int32_t id, Q arrayKind, const void* items, size_t size, int emptyIndex) {
+        classHeader(c, id);
+        if (size == 0) {
+            bool isNew = false;
+            const int32_t aid = sharedId(kEmptyArrayKey + emptyIndex, emptyArrayIds_[emptyIndex], isNew);
+            if (isNew) queue_.push_back({Q::EmptyArray, aid, &kEmptyClasses[emptyIndex]});
+            u8(nrbf::RecordType::MemberReference);
+            i32(aid);
+        } else {
+            ref(arrayKind, items);
+        }
+        i32(static_cast<int32_t>(size));
+        i32(static_cast<int32_t>(size));
+    }
+
+    // ---- objects ----
+    void writeRoot(const LumoSaveData& d, int32_t id) {
+        // The library goes first, when the root's class asks for it.
+        bool isNew = false;
+        int32_t slot = 0;
+        libraryId_ = sharedId(kLibraryKey, slot, isNew);
+        u8(nrbf::RecordType::BinaryLibrary);
+        i32(libraryId_);
+        lps(kLib);
+        classHeader(l_.saveData, id);
+        ref(Q::HorseList, &horses_);
+        i32(d.activeHorse);
+        i32(d.tutorialState);
+        i32(d.lastHorseID);
+        i64(d.lastSave);
+        boolean(d.speechActive);
+        ref(Q::Chapters, &d.audiobookChapters);
+        ref(Q::Badges, &d.audiobookBadgeInfos);
+        ref(Q::Progress, d.audiobookBadgeProgress ? d.audiobookBadgeProgress.get() : &defaultProgress_);
+    }
+
+    void writeEntry(const Entry& e) {
+        switch (e.kind) {
+        case Q::HorseList: listBody(l_.horseList, e.id, Q::HorseArray, e.p, horses_.size(), 0); break;
+        case Q::HorseArray: {
+            const int32_t cap = capacityFor(horses_.size());
+            arrayHeader(e.id, "HorseInfo", cap, false);
+            for (const HorseInfo* h : horses_) ref(Q::Horse, h);
+            nulls(cap - static_cast<int32_t>(horses_.size()));
+            break;
+        }
+        case Q::Horse: horse(*static_cast<const HorseInfo*>(e.p), e.id); break;
+        case Q::Chapters: {
+            const auto& cs = *static_cast<const std::vector<std::shared_ptr<AudiobookChapter>>*>(e.p);
+            arrayHeader(e.id, "AudiobookChapter", static_cast<int32_t>(cs.size()), false);
+            for (const auto& c : cs) ref(Q::Chapter, c ? c.get() : &defaultChapter_);
+            break;
+        }
+        case Q::Chapter: {
+            const auto& c = *static_cast<const AudiobookChapter*>(e.p);
+            classHeader(l_.chapter, e.id);
+            string(c.name);
+            boolean(c.unlocked);
+            break;
+        }
+        case Q::Badges: {
+            const auto& bs = *static_cast<const std::vector<std::shared_ptr<AudiobookBadgeInfo>>*>(e.p);
+            arrayHeader(e.id, "AudiobookBadgeInfo", static_cast<int32_t>(bs.size()), false);
+            for (const auto& b : bs) ref(Q::Badge, b ? b.get() : &defaultBadge_);
+            break;
+        }
+        case Q::Badge: {
+            const auto& b = *static_cast<const AudiobookBadgeInfo*>(e.p);
+            classHeader(l_.badge, e.id);
+            i32(b.id);
+            string(b.summary);
+            boolean(b.done);
+            break;
+        }
+        case Q::Progress: {
+            const auto& p = *static_cast<const AudiobookBadgeProgress*>(e.p);
+            classHeader(l_.progress, e.id);
+            i32(p.collectedApples);
+            i32(p.collectedCarrots);
+            i32(p.smithVisits);
+            boolean(p.jumpingWithoutCrash);
+            boolean(p.finishedLongTournament);
+            boolean(p.pickedUpAllPickups);
+            break;
+        }
+        case Q::TrophyOuter: {
+            const auto& t = *static_cast<const TrophyTable*>(e.p);
+            arrayHeader(e.id, "Trophy[][]", static_cast<int32_t>(t.size()), true);
+            for (const auto& m : t) ref(Q::TrophyMiddle, &m);
+            break;
+        }
+        case Q::TrophyMiddle: {
+            const auto& m = *static_cast<const std::vector<std::vector<std::shared_ptr<Trophy>>>*>(e.p);
+            arrayHeader(e.id, "Trophy[]", static_cast<int32_t>(m.size()), true);
+            for (const auto& slots : m) ref(Q::TrophyInner, &slots);
+            break;
+        }
+        case Q::TrophyInner: {
+            const auto& slots = *static_cast<const std::vector<std::shared_ptr<Trophy>>*>(e.p);
+            arrayHeader(e.id, "Trophy", static_cast<int32_t>(slots.size()), false);
+            for (const auto& tr : slots) ref(Q::Trophy, tr ? tr.get() : &nullTrophy_);
+            break;
+        }
+        case Q::Trophy: {
+            const auto& tr = *static_cast<const Trophy*>(e.p);
+            classHeader(l_.trophy, e.id);
+            i32(tr.amount);
+            enumValue(l_.trophyType, static_cast<int32_t>(tr.type));
+            break;
+        }
+        case Q::Cub: {
+            const auto& cub = *static_cast<const std::array<bool, 3>*>(e.p);
+            u8(nrbf::RecordType::ArraySinglePrimitive);
+            i32(e.id);
+            i32(static_cast<int32_t>(cub.size()));
+            u8(static_cast<uint8_t>(PrimitiveType::Boolean));
+            for (bool b : cub) boolean(b);
+            break;
+        }
+        case Q::AccList: {
+            const auto& a = *static_cast<const Accessories*>(e.p);
+            listBody(l_.accessoryList, e.id, Q::AccArray, e.p, a.size(), 1);
+            break;
+        }
+        case Q::AccArray: {
+            const auto& a = *static_cast<const Accessories*>(e.p);
+            const int32_t cap = capacityFor(a.size());
+            arrayHeader(e.id, "HorseAccessory", cap, false);
+            for (const HorseAccessory* x : a) ref(Q::Accessory, x);
+            nulls(cap - static_cast<int32_t>(a.size()));
+            break;
+        }
+        case Q::Accessory: {
+            const auto& a = *static_cast<const HorseAccessory*>(e.p);
+            classHeader(l_.accessory, e.id);
+            enumValue(l_.itemType, static_cast<int32_t>(a.itemType));
+            i32(a.itemID);
+            break;
+        }
+        case Q::EmptyArray: arrayHeader(e.id, *static_cast<const std::string_view*>(e.p), 0, false); break;
+        }
+    }
+
+    void horse(const HorseInfo& h, int32_t id) {
+        classHeader(l_.horse, id);
+        i32(h.horseID);
+        string(h.name);
+        string(h.furColor);
+        i32(h.hunger);
+        i32(h.horseshoeStatus);
+        i32(h.level);
+        i32(h.levelProgress);
+        i32(h.jumpingLevel);
+        i32(h.jumpingPlus);
+        i32(h.speedLevel);
+        i32(h.speedPlus);
+        i32(h.staminaLevel);
+        i32(h.staminaPlus);
+        i32(h.maneID);
+        string(h.maneColor);
+        i32(h.tailID);
+        string(h.tailColor);
+        i64(h.creationDate);
+        ref(Q::TrophyOuter, h.trophies.empty() ? &emptyTrophies() : &h.trophies);
+        i32(h.finishedRaces);
+        ref(Q::Cub, &h.finishedCub);
+        ref(Q::AccList, &present(h.accessories));
+        ref(Q::AccList, &present(h.unlockedAccessories));
+    }
+    const Accessories& present(const AccessoryList& items) {
+        Accessories& a = accessoryLists_.emplace_back();
+        a.reserve(items.size());
+        for (const auto& x : items)
+            if (x) a.push_back(x.get());
+        return a;
+    }
+    // The table a horse without trophies is written with (as GraphBuilder does).
+    static const TrophyTable& emptyTrophies() {
+        static const TrophyTable t = [] {
+            TrophyTable t(3, std::vector<std::vector<std::shared_ptr<Trophy>>>(3));
+            for (auto& byDifficulty : t)
+                for (auto& slots : byDifficulty)
+                    for (TrophyType type : {TrophyType::Bronze, TrophyType::Silver, TrophyType::Gold}) {
+                        auto tr = std::make_shared<Trophy>();
+                        tr->type = type;
+                        slots.push_back(std::move(tr));
+                    }
+            return t;
+        }();
+        return t;
+    }
+
+    static constexpr uint64_t kLibraryKey = 1;
+    static constexpr uint64_t kEmptyArrayKey = 2;  // + 0 horses, + 1 accessories
+    static inline const std::string_view kEmptyClasses[2] = {"HorseInfo", "HorseAccessory"};
+    struct StringId {
+        uint64_t key;
+        int32_t id;
+    };
+
+    std::vector<uint8_t>& out_;
+    const Layouts& l_;
+    int32_t counter_ = 1;
+    uint64_t previous_ = 0;
+    uint64_t nextKey_ = 16;
+    int32_t libraryId_ = 0;
+    int32_t emptyArrayIds_[2] = {0, 0};
+    std::vector<Entry> queue_;
+    std::vector<const HorseInfo*> horses_;
+    std::deque<Accessories> accessoryLists_;
+    std::unordered_map<std::string_view, StringId> strings_;
+    ClassState classes_[12];
+    size_t pos_ = 0;
+    AudiobookChapter defaultChapter_;
+    AudiobookBadgeInfo defaultBadge_;
+    AudiobookBadgeProgress defaultProgress_;
+    Trophy nullTrophy_;  // amount 0, type Any
+};
+
 std::string errnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
@@ -566,6 +981,13 @@ std::shared_ptr<LumoSaveData> ParseSaveData(std::span<const uint8_t> bytes, std:
 }
 
 std::vector<uint8_t> SerializeSaveData(const LumoSaveData& data) {
+    std::vector<uint8_t> out;
+    out.resize(16 * 1024 + data.horses.size() * 3 * 1024);
+    DirectWriter(out).run(data);
+    return out;
+}
+
+std::vector<uint8_t> SerializeSaveDataThroughGraph(const LumoSaveData& data) {
     nrbf::Graph graph;
     Node* root = GraphBuilder(graph).saveData(data);
     return nrbf::Write(*root);

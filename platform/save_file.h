@@ -33,6 +33,9 @@ std::shared_ptr<LumoSaveData> ParseSaveData(std::span<const uint8_t> bytes, std:
 // sub-records (a null progress record, a horse without trophy table) are written as
 // their defaults would be, so that whatever we write can be read back.
 std::vector<uint8_t> SerializeSaveData(const LumoSaveData& data);
+// The same bytes, made the long way: the records become an object graph that the general
+// MS-NRBF writer writes. Slower; it is the measure SerializeSaveData is checked against.
+std::vector<uint8_t> SerializeSaveDataThroughGraph(const LumoSaveData& data);
 
 struct SaveFileReadResult {
     enum class Status { Loaded, Missing, OpenFailed, ParseFailed };

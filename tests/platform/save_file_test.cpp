@@ -284,3 +284,58 @@ TEST(SaveFile, AFailedWriteLeavesThePreviousFile) {
     EXPECT_EQ(ReadSaveFile(path).data->tutorialState, 4);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "saveData"), fs::directory_iterator()), 1);
 }
+
+TEST(SaveFile, TheDirectWriterGivesTheSameBytesAsTheGraphWriter) {
+    // Odd shapes the direct writer must number exactly as the graph writer: strings shared
+    // between fields and horses (mane and tail colour side by side, a name equal to a
+    // colour), absent records, empty lists sharing one array, lists of 300 (a long run of
+    // nulls), null elements, trophy tables of other shapes.
+    std::vector<std::function<void(LumoSaveData&)>> shapes = {
+        [](LumoSaveData&) {},
+        [](LumoSaveData& d) {
+            auto h = std::make_shared<HorseInfo>();
+            h->name = "A1B2C3";
+            h->furColor = "A1B2C3";
+            h->maneColor = "FFFFFF";
+            h->tailColor = "FFFFFF";
+            h->trophies = NewTrophyTable();
+            d.horses = {h, nullptr, h};
+        },
+        [](LumoSaveData& d) {
+            for (int i = 0; i < 300; ++i) {
+                auto h = std::make_shared<HorseInfo>();
+                h->name = i % 3 ? "Blitz" : "Stern " + std::to_string(i);
+                h->maneColor = i % 2 ? std::optional<std::string>("00FF00") : std::nullopt;
+                h->tailColor = h->maneColor;
+                if (i % 5) h->trophies = NewTrophyTable();
+                for (int k = 0; k < i % 7; ++k)
+                    h->accessories.push_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Saddle, k));
+                if (i % 11 == 0) h->unlockedAccessories.push_back(nullptr);
+                for (int k = 0; k < 5 + i % 300; ++k)
+                    h->unlockedAccessories.push_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Bandage, k));
+                d.horses.push_back(h);
+            }
+        },
+        [](LumoSaveData& d) {
+            d.audiobookChapters[3] = nullptr;
+            d.audiobookBadgeInfos[0] = nullptr;
+            d.audiobookBadgeProgress = nullptr;
+            auto h = std::make_shared<HorseInfo>();
+            h->trophies = {{{std::make_shared<Trophy>(), nullptr}}, {}};
+            h->name = d.audiobookChapters[0]->name;  // a string of the chapters' too
+            d.horses.push_back(h);
+        },
+    };
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        LumoSaveData d;
+        shapes[i](d);
+        EXPECT_EQ(SerializeSaveData(d), SerializeSaveDataThroughGraph(d));
+    }
+    for (const char* f : {"new-save.dat", "three-horses.dat", "forty-horses.dat", "fallback-state.dat"}) {
+        std::string error;
+        auto d = ParseSaveData(readBytes(fixturePath(f)), error);
+        ASSERT_TRUE(d) << f << ": " << error;
+        EXPECT_EQ(SerializeSaveData(*d), SerializeSaveDataThroughGraph(*d)) << f;
+    }
+}
