@@ -90,7 +90,7 @@ const MapLayout* MapLayout::fromContent() {
         if (parse(ss.str(), *l, error))
             layout = std::move(l);
         else
-            eng::log("Map layout: " + error);
+            eng::log("Map layout: the file " + dir + "/Data/map_places.json is damaged: " + error);
     } else {
         eng::log("Map layout: no " + dir + "/Data/map_places.json");
     }

@@ -1,7 +1,7 @@
 // libFuzzer target for the save-file reader (tools/fuzz.sh builds and runs it).
 // Whatever the bytes, reading must end in a save or an error message without a crash,
-// a leak or undefined behaviour; and a save that was read must survive being written
-// and read again unchanged.
+// a leak or undefined behaviour; a save that was read must survive being written and
+// read again unchanged; and the direct writer must give the graph writer's bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string first = SaveDataToJson(*save);
     const std::vector<uint8_t> written = SerializeSaveData(*save);
+    if (written != SerializeSaveDataThroughGraph(*save)) {
+        std::fprintf(stderr, "the direct writer and the graph writer disagree\n");
+        std::abort();
+    }
     auto again = ParseSaveData(written, error);
     if (!again) {
         std::fprintf(stderr, "our own file does not read back: %s\n", error.c_str());
