@@ -926,6 +926,493 @@ private:
     Trophy nullTrophy_;  // amount 0, type Any
 };
 
+// ---------------------------------------------------------------------------------------
+// Bytes -> records, straight, for the streams the game and the reference serializer write:
+// every object after the reference that asks for it, strings inline at their first use,
+// enumerations inline, each class record laid out as ours. Anything else (another record
+// form, another member layout, an object shared by two owners, a damaged stream) is not
+// judged here: the reader gives up and the general reader, which knows every form and
+// names every fault, reads the bytes instead. So this reader only ever agrees with it.
+
+struct NotStraight {};
+
+class DirectReader {
+public:
+    explicit DirectReader(std::span<const uint8_t> bytes)
+        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), l_(layouts()), idLimit_(bytes.size() / 4 + 16) {
+        // Ids count objects, and every object costs at least four bytes.
+        slots_.clear();
+    }
+
+    std::shared_ptr<LumoSaveData> run() {
+        if (u8() != nrbf::RecordType::SerializedStreamHeader) giveUp();
+        rootId_ = i32();
+        i32();
+        if (i32() != 1 || i32() != 0 || rootId_ <= 0) giveUp();
+        auto d = std::make_shared<LumoSaveData>();
+        d_ = d.get();
+        d_->horses.clear();
+        for (;;) {
+            const uint8_t t = u8();
+            if (t == nrbf::RecordType::MessageEnd) break;
+            if (t == nrbf::RecordType::BinaryLibrary) {
+                const int32_t id = i32();
+                skipString();
+                if (id <= 0 || !libraries_.insert(id).second) giveUp();
+                continue;
+            }
+            record(t);
+        }
+        if (!rootSeen_ || open_ != 0) giveUp();  // a reference to an object that never came
+        return d;
+    }
+
+private:
+    enum class K : uint8_t {
+        None, Root, HorseList, HorseArray, Horse, Chapters, Chapter, Badges, Badge, Progress,
+        TrophyOuter, TrophyMiddle, TrophyInner, Trophy, Cub, AccList, AccArray, Accessory, String
+    };
+    struct Slot {
+        K kind = K::None;
+        bool defined = false;
+        bool shared = false;   // an empty array asked for by more than one list
+        void* target = nullptr;
+        int32_t size = 0;      // arrays of lists: the list's _size
+        int32_t length = 0;    // arrays, once read
+        uint32_t textAt = 0, textSize = 0;  // strings: where the text is in the bytes
+    };
+    enum L : uint8_t { LSave, LHorseList, LAccList, LHorse, LTrophy, LTrophyType, LAccessory, LItemType, LChapter, LBadge, LProgress, LNone };
+
+    [[noreturn]] static void giveUp() { throw NotStraight{}; }
+
+    // ---- bytes ----
+    [[gnu::always_inline]] void need(size_t n) const {
+        if (static_cast<size_t>(end_ - p_) < n) giveUp();
+    }
+    [[gnu::always_inline]] uint8_t u8() {
+        need(1);
+        return *p_++;
+    }
+    [[gnu::always_inline]] int32_t i32() {
+        need(4);
+        const uint32_t v = uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
+        p_ += 4;
+        return static_cast<int32_t>(v);
+    }
+    int64_t i64() {
+        need(8);
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= uint64_t(p_[i]) << (8 * i);
+        p_ += 8;
+        return static_cast<int64_t>(v);
+    }
+    bool boolean() { return u8() != 0; }
+    std::string_view lps() {
+        uint32_t len = 0;
+        for (int i = 0;; ++i) {
+            const uint8_t b = u8();
+            if (i == 4 && (b & 0xf8) != 0) giveUp();
+            len |= static_cast<uint32_t>(b & 0x7f) << (7 * i);
+            if (!(b & 0x80)) break;
+        }
+        need(len);
+        std::string_view s(reinterpret_cast<const char*>(p_), len);
+        p_ += len;
+        return s;
+    }
+    void skipString() { (void)lps(); }
+
+    // ---- ids ----
+    Slot& slot(int32_t id) {
+        if (id <= 0 || static_cast<size_t>(id) >= idLimit_) giveUp();
+        if (static_cast<size_t>(id) >= slots_.size()) slots_.resize(std::min(idLimit_, static_cast<size_t>(id) * 2 + 64));
+        return slots_[static_cast<size_t>(id)];
+    }
+    // Value types have ids of their own, below zero; each is used once.
+    void valueTypeId(int32_t id) {
+        const size_t k = static_cast<size_t>(-static_cast<int64_t>(id));
+        if (id >= 0 || k >= idLimit_) giveUp();
+        if (k >= negative_.size()) negative_.resize(std::min(idLimit_, k * 2 + 64));
+        if (negative_[k]) giveUp();
+        negative_[k] = true;
+    }
+    // A reference from a member or an array element to an object still to come.
+    void expect(int32_t id, K kind, void* target, int32_t size = 0) {
+        Slot& s = slot(id);
+        if (s.kind != K::None) {
+            // Only an empty list array may have several owners (and then holds nothing).
+            if (s.kind != kind || (kind != K::AccArray && kind != K::HorseArray) || size != 0 || s.size != 0 ||
+                (s.defined && s.length != 0))
+                giveUp();
+            s.shared = true;
+            return;
+        }
+        s.kind = kind;
+        s.target = target;
+        s.size = size;
+        ++open_;
+    }
+    Slot& define(int32_t id, K kind) {
+        Slot& s = slot(id);
+        if (s.kind != kind || s.defined) giveUp();
+        s.defined = true;
+        --open_;
+        return s;
+    }
+
+    // ---- class records ----
+    // Which of our layouts a class record with members and types describes, if exactly.
+    L layoutOf(const ClassInfo& c, bool system) const {
+        auto is = [&](const ClassInfo& ours) {
+            if (ours.library.empty() != system || c.memberNames != ours.memberNames) return false;
+            for (size_t i = 0; i < c.memberTypes.size(); ++i)
+                if (c.memberTypes[i].type != ours.memberTypes[i].type || c.memberTypes[i].primitive != ours.memberTypes[i].primitive)
+                    return false;
+            return true;
+        };
+        const ClassInfo* all[] = {&l_.saveData, &l_.horseList, &l_.accessoryList, &l_.horse, &l_.trophy, &l_.trophyType,
+                                  &l_.accessory, &l_.itemType, &l_.chapter, &l_.badge, &l_.progress};
+        for (size_t i = 0; i < std::size(all); ++i) {
+            const ClassInfo& ours = *all[i];
+            bool named = c.name == ours.name;
+            if (i == LHorseList || i == LAccList) {
+                const std::string prefix = i == LHorseList ? "System.Collections.Generic.List`1[[HorseInfo, "
+                                                           : "System.Collections.Generic.List`1[[HorseAccessory, ";
+                named = c.name.starts_with(prefix) && c.name.ends_with("]]");
+            }
+            if (named) return is(ours) ? static_cast<L>(i) : LNone;
+        }
+        return LNone;
+    }
+    // The header of a class record; returns its layout. Metadata is kept by id for ClassWithId.
+    L classRecord(uint8_t t, int32_t& id) {
+        id = i32();
+        if (t == nrbf::RecordType::ClassWithId) {
+            const int32_t meta = i32();
+            for (const auto& [mid, l] : metadata_)
+                if (mid == meta) return l;
+            giveUp();
+        }
+        const bool system = t == nrbf::RecordType::SystemClassWithMembersAndTypes;
+        if (!system && t != nrbf::RecordType::ClassWithMembersAndTypes) giveUp();
+        ClassInfo c;
+        c.name = std::string(lps());
+        const int32_t n = i32();
+        if (n < 0 || n > 64) giveUp();
+        for (int32_t i = 0; i < n; ++i) c.memberNames.emplace_back(lps());
+        need(static_cast<size_t>(n));
+        c.memberTypes.resize(static_cast<size_t>(n));
+        for (auto& m : c.memberTypes) {
+            const uint8_t b = u8();
+            if (b > static_cast<uint8_t>(BinaryType::PrimitiveArray)) giveUp();
+            m.type = static_cast<BinaryType>(b);
+        }
+        for (auto& m : c.memberTypes) {
+            switch (m.type) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray: {
+                const uint8_t pt = u8();
+                if (nrbf::primitiveSize(pt) == 0) giveUp();
+                m.primitive = static_cast<PrimitiveType>(pt);
+                break;
+            }
+            case BinaryType::SystemClass: skipString(); break;
+            case BinaryType::Class:
+                skipString();
+                if (!libraries_.count(i32())) giveUp();
+                break;
+            default: break;
+            }
+        }
+        if (!system && !libraries_.count(i32())) giveUp();
+        const L l = layoutOf(c, system);
+        if (l == LNone) giveUp();
+        for (const auto& m : metadata_)
+            if (m.first == id) giveUp();
+        metadata_.emplace_back(id, l);
+        return l;
+    }
+
+    // ---- member values ----
+    // A string member: inline, a reference to one read before, or null.
+    std::optional<std::string> optString() {
+        const uint8_t t = u8();
+        if (t == nrbf::RecordType::ObjectNull) return std::nullopt;
+        std::string_view text;
+        if (t == nrbf::RecordType::BinaryObjectString) {
+            const int32_t id = i32();
+            Slot& s = slot(id);
+            if (s.kind != K::None) giveUp();
+            s.kind = K::String;
+            s.defined = true;
+            text = lps();
+            s.textAt = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text.data()) - begin_);
+            s.textSize = static_cast<uint32_t>(text.size());
+        } else if (t == nrbf::RecordType::MemberReference) {
+            const Slot& s = slot(i32());
+            if (s.kind != K::String) giveUp();
+            text = std::string_view(reinterpret_cast<const char*>(begin_ + s.textAt), s.textSize);
+        } else {
+            giveUp();
+        }
+        // As the general reader: broken UTF-8 becomes U+FFFD; most texts have none.
+        for (unsigned char c : text)
+            if (c >= 0x80) return SanitizeUtf8(text);
+        return std::string(text);
+    }
+    std::string text() { return optString().value_or(std::string()); }
+    void ref(K kind, void* target) {
+        if (u8() != nrbf::RecordType::MemberReference) giveUp();
+        expect(i32(), kind, target);
+    }
+    // An enumeration member, written inline as a value-type object.
+    int32_t enumValue(L which, int32_t count) {
+        const uint8_t t = u8();
+        if (t != nrbf::RecordType::ClassWithId && t != nrbf::RecordType::ClassWithMembersAndTypes) giveUp();
+        int32_t id = 0;
+        if (classRecord(t, id) != which) giveUp();
+        valueTypeId(id);
+        const int32_t v = i32();
+        if (v < 0 || v >= count) giveUp();
+        return v;
+    }
+
+    // ---- objects ----
+    void record(uint8_t t) {
+        switch (t) {
+        case nrbf::RecordType::ClassWithId:
+        case nrbf::RecordType::ClassWithMembersAndTypes:
+        case nrbf::RecordType::SystemClassWithMembersAndTypes: {
+            int32_t id = 0;
+            const L l = classRecord(t, id);
+            object(l, id);
+            return;
+        }
+        case nrbf::RecordType::BinaryArray: array(); return;
+        case nrbf::RecordType::ArraySinglePrimitive: {
+            Slot& s = define(i32(), K::Cub);
+            if (i32() != 3 || u8() != static_cast<uint8_t>(PrimitiveType::Boolean)) giveUp();
+            auto& cub = *static_cast<std::array<bool, 3>*>(s.target);
+            for (bool& b : cub) b = boolean();
+            return;
+        }
+        default: giveUp();
+        }
+    }
+
+    void object(L l, int32_t id) {
+        if (id == rootId_) {
+            Slot& s = slot(id);
+            if (l != LSave || s.kind != K::None) giveUp();
+            s.kind = K::Root;
+            s.defined = true;
+            rootSeen_ = true;
+            root(*d_);
+            return;
+        }
+        switch (l) {
+        case LHorseList: list(define(id, K::HorseList), K::HorseArray); return;
+        case LAccList: list(define(id, K::AccList), K::AccArray); return;
+        case LHorse: horse(*static_cast<HorseInfo*>(define(id, K::Horse).target)); return;
+        case LTrophy: {
+            auto& tr = *static_cast<Trophy*>(define(id, K::Trophy).target);
+            tr.amount = i32();
+            tr.type = static_cast<TrophyType>(enumValue(LTrophyType, 4));
+            return;
+        }
+        case LAccessory: {
+            auto& a = *static_cast<HorseAccessory*>(define(id, K::Accessory).target);
+            a.itemType = static_cast<HorseCreatorItemType>(enumValue(LItemType, kHorseCreatorItemTypeCount));
+            a.itemID = i32();
+            return;
+        }
+        case LChapter: {
+            auto& c = *static_cast<AudiobookChapter*>(define(id, K::Chapter).target);
+            c.name = text();
+            c.unlocked = boolean();
+            return;
+        }
+        case LBadge: {
+            auto& b = *static_cast<AudiobookBadgeInfo*>(define(id, K::Badge).target);
+            b.id = i32();
+            b.summary = text();
+            b.done = boolean();
+            return;
+        }
+        case LProgress: {
+            auto& p = *static_cast<AudiobookBadgeProgress*>(define(id, K::Progress).target);
+            p.collectedApples = i32();
+            p.collectedCarrots = i32();
+            p.smithVisits = i32();
+            p.jumpingWithoutCrash = boolean();
+            p.finishedLongTournament = boolean();
+            p.pickedUpAllPickups = boolean();
+            return;
+        }
+        default: giveUp();  // the root's class elsewhere, an enumeration on its own
+        }
+    }
+
+    void root(LumoSaveData& d) {
+        ref(K::HorseList, &d.horses);
+        d.activeHorse = i32();
+        d.tutorialState = i32();
+        d.lastHorseID = i32();
+        d.lastSave = i64();
+        d.speechActive = boolean();
+        ref(K::Chapters, &d.audiobookChapters);
+        ref(K::Badges, &d.audiobookBadgeInfos);
+        ref(K::Progress, d.audiobookBadgeProgress.get());
+    }
+
+    void list(const Slot& s, K arrayKind) {
+        if (u8() != nrbf::RecordType::MemberReference) giveUp();
+        const int32_t items = i32();
+        const int32_t size = i32();
+        i32();  // _version
+        if (size < 0) giveUp();
+        expect(items, arrayKind, s.target, size);
+    }
+
+    void horse(HorseInfo& h) {
+        h.horseID = i32();
+        h.name = LimitHorseName(text());
+        h.furColor = optString();
+        h.hunger = i32();
+        h.horseshoeStatus = i32();
+        h.level = i32();
+        h.levelProgress = i32();
+        h.jumpingLevel = i32();
+        h.jumpingPlus = i32();
+        h.speedLevel = i32();
+        h.speedPlus = i32();
+        h.staminaLevel = i32();
+        h.staminaPlus = i32();
+        h.maneID = i32();
+        h.maneColor = optString();
+        h.tailID = i32();
+        h.tailColor = optString();
+        h.creationDate = i64();
+        ref(K::TrophyOuter, &h.trophies);
+        h.finishedRaces = i32();
+        ref(K::Cub, &h.finishedCub);
+        ref(K::AccList, &h.accessories);
+        ref(K::AccList, &h.unlockedAccessories);
+    }
+
+    // The elements of an object array: `dense` references first, then only nulls.
+    template <class F>
+    void elements(int32_t length, int32_t dense, F each) {
+        int32_t k = 0;
+        while (k < length) {
+            const uint8_t t = u8();
+            if (t == nrbf::RecordType::MemberReference) {
+                if (k >= dense) giveUp();
+                each(k, i32());
+                ++k;
+                continue;
+            }
+            int32_t run = 0;
+            if (t == nrbf::RecordType::ObjectNull) run = 1;
+            else if (t == nrbf::RecordType::ObjectNullMultiple256) run = u8();
+            else if (t == nrbf::RecordType::ObjectNullMultiple) run = i32();
+            else giveUp();
+            if (k < dense || run <= 0 || run > length - k) giveUp();
+            k += run;
+        }
+    }
+
+    void array() {
+        const int32_t id = i32();
+        const uint8_t shape = u8();
+        if ((shape != nrbf::ArrayShape::Single && shape != nrbf::ArrayShape::Jagged) || i32() != 1) giveUp();
+        const int32_t length = i32();
+        if (length < 0 || u8() != static_cast<uint8_t>(BinaryType::Class)) giveUp();
+        skipString();
+        if (!libraries_.count(i32())) giveUp();
+        Slot& s = slot(id);
+        const K kind = s.kind;
+        switch (kind) {
+        case K::HorseArray:
+        case K::AccArray: {
+            define(id, kind);
+            s.length = length;
+            if (s.size > length || (s.shared && length != 0)) giveUp();
+            if (kind == K::HorseArray) {
+                auto& horses = *static_cast<std::vector<std::shared_ptr<HorseInfo>>*>(s.target);
+                horses.reserve(static_cast<size_t>(s.size));
+                elements(length, s.size, [&](int32_t, int32_t e) {
+                    expect(e, K::Horse, horses.emplace_back(std::make_shared<HorseInfo>()).get());
+                });
+            } else {
+                auto& list = *static_cast<AccessoryList*>(s.target);
+                list.reserve(static_cast<size_t>(s.size));
+                elements(length, s.size, [&](int32_t, int32_t e) {
+                    expect(e, K::Accessory,
+                           list.emplace_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Color, 0)).get());
+                });
+            }
+            return;
+        }
+        case K::Chapters:
+        case K::Badges: {
+            define(id, kind);
+            const int32_t count = kind == K::Chapters ? kAudiobookChapterCount : kAudiobookBadgeCount;
+            if (length != count) giveUp();
+            if (kind == K::Chapters) {
+                auto& cs = *static_cast<std::vector<std::shared_ptr<AudiobookChapter>>*>(s.target);
+                elements(length, length, [&](int32_t k, int32_t e) { expect(e, K::Chapter, cs.at(static_cast<size_t>(k)).get()); });
+            } else {
+                auto& bs = *static_cast<std::vector<std::shared_ptr<AudiobookBadgeInfo>>*>(s.target);
+                elements(length, length, [&](int32_t k, int32_t e) { expect(e, K::Badge, bs.at(static_cast<size_t>(k)).get()); });
+            }
+            return;
+        }
+        case K::TrophyOuter: {
+            define(id, kind);
+            if (length != 3) giveUp();
+            auto& t = *static_cast<TrophyTable*>(s.target);
+            t.assign(3, {});
+            elements(3, 3, [&](int32_t k, int32_t e) { expect(e, K::TrophyMiddle, &t[static_cast<size_t>(k)]); });
+            return;
+        }
+        case K::TrophyMiddle: {
+            define(id, kind);
+            if (length != 3) giveUp();
+            auto& m = *static_cast<std::vector<std::vector<std::shared_ptr<Trophy>>>*>(s.target);
+            m.assign(3, {});
+            elements(3, 3, [&](int32_t k, int32_t e) { expect(e, K::TrophyInner, &m[static_cast<size_t>(k)]); });
+            return;
+        }
+        case K::TrophyInner: {
+            define(id, kind);
+            if (length != 3) giveUp();
+            auto& slots = *static_cast<std::vector<std::shared_ptr<Trophy>>*>(s.target);
+            slots.reserve(3);
+            elements(3, 3, [&](int32_t, int32_t e) { expect(e, K::Trophy, slots.emplace_back(std::make_shared<Trophy>()).get()); });
+            return;
+        }
+        default: giveUp();
+        }
+    }
+
+    const uint8_t* begin_;
+    const uint8_t* p_;
+    const uint8_t* end_;
+    const Layouts& l_;
+    LumoSaveData* d_ = nullptr;
+    int32_t rootId_ = 0;
+    bool rootSeen_ = false;
+    int64_t open_ = 0;  // objects asked for and not yet read
+    size_t idLimit_;
+    // Kept from one read to the next (per thread): a save is read often in the tests and
+    // the benchmarks, and a fresh table would cost more than the reading.
+    static inline thread_local std::vector<Slot> slots_;
+    std::vector<bool> negative_;
+    std::unordered_set<int32_t> libraries_;
+    std::vector<std::pair<int32_t, L>> metadata_;  // a handful: one per class
+};
+
 std::string errnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
@@ -964,6 +1451,20 @@ std::string SanitizeUtf8(std::string_view s) {
 }
 
 std::shared_ptr<LumoSaveData> ParseSaveData(std::span<const uint8_t> bytes, std::string& error) {
+    if (bytes.size() > kMaxSaveFileSize) {
+        error = "the file is too large for a save (" + std::to_string(bytes.size()) + " bytes)";
+        return nullptr;
+    }
+    try {
+        return DirectReader(bytes).run();
+    } catch (const NotStraight&) {
+        // Another form, or damaged: the general reader takes it and says what is wrong.
+    } catch (const std::bad_alloc&) {
+    }
+    return ParseSaveDataThroughGraph(bytes, error);
+}
+
+std::shared_ptr<LumoSaveData> ParseSaveDataThroughGraph(std::span<const uint8_t> bytes, std::string& error) {
     if (bytes.size() > kMaxSaveFileSize) {
         error = "the file is too large for a save (" + std::to_string(bytes.size()) + " bytes)";
         return nullptr;

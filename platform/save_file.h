@@ -28,6 +28,10 @@ inline constexpr std::string_view kTemporarySuffix = ".tmp-";
 // The graph in `bytes`, or null with a one-line reason in `error` when the bytes are not
 // a save graph rooted at a LumoSaveData (damaged, truncated, tampered, another class).
 std::shared_ptr<LumoSaveData> ParseSaveData(std::span<const uint8_t> bytes, std::string& error);
+// The same, the long way: the bytes become an object graph of any record forms, which is
+// then mapped to records. ParseSaveData reads the usual layout straight and leaves
+// everything else to this; the tests hold the two to the same answers.
+std::shared_ptr<LumoSaveData> ParseSaveDataThroughGraph(std::span<const uint8_t> bytes, std::string& error);
 
 // The file content for `data`, laid out as the reference serializer writes it. Missing
 // sub-records (a null progress record, a horse without trophy table) are written as
