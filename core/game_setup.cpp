@@ -44,6 +44,12 @@ void lumoGameSetup(const std::string& firstScene) {
         if (LumoControl::AlreadyOpen()) {
             eng::log("Lumo is already open on this data folder; this copy quits.");
             PlatformServices::quit();
+            return;
         }
+        World::get().instantiate("Prefabs/General/AdsManager");
+        // As the intro does on every start after the first: the ads may start at once.
+        auto* c = LumoControl::control;
+        if (c && c->saveData && c->saveData->tutorialState != 0)
+            if (GameObject* ads = World::get().findWithTag("AdsManager")) ads->sendMessage("Initialize", {}, false);
     }
 }
