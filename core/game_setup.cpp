@@ -1,5 +1,6 @@
 #include "core/game_setup.h"
 
+#include "core/content_check.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/game_object.h"
@@ -38,6 +39,16 @@ bool dumpSave(const std::vector<std::string>& args, std::string& error) {
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
     ScriptDriver::registerCommand("dump-save", dumpSave);
+    if (firstScene != "Intro" && firstScene != "EngineDemo") {
+        // Straight into a screen: the content is checked as the intro checks it.
+        ContentCheck::start(PlatformServices::contentDir());
+        if (ContentCheck::state() == ContentCheck::State::Damaged) {
+            eng::log("The game's content is missing or damaged: " + ContentCheck::problem() +
+                     ". Run \"make play\" to rebuild it.");
+            PlatformServices::quit();
+            return;
+        }
+    }
     if (firstScene != "Intro" && firstScene != "EngineDemo" && !LumoControl::control) {
         World::get().create("LumoControl")->addComponent<LumoControl>();
         // Started straight into a screen there is no dialog to tell it: say so and go.

@@ -1,5 +1,7 @@
 #include "core/lumo_control.h"
 
+#include "core/content_check.h"
+
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/platform_services.h"
@@ -133,7 +135,11 @@ void LumoControl::logFinishedWrites() {
 }
 
 void LumoControl::update() {
-    if (control == this) logFinishedWrites();
+    if (control != this) return;
+    logFinishedWrites();
+    // Damage the content check finds in the background, wherever the game is by then.
+    const std::string damaged = ContentCheck::takeNewProblem();
+    if (!damaged.empty()) eng::log("The game's content is damaged: " + damaged + ". Run \"make play\" to rebuild it.");
 }
 
 void LumoControl::CreateFallbackSaveState() {
