@@ -232,7 +232,7 @@ void buildIntro(World& w) {
                             "Dein Spielstand konnte leider nicht geladen werden.\n"
                             "Möchtest du ein neues Spiel beginnen?\n"
                             "Du bekommst dafür ein starkes Pferd zum Start.\n"
-                            "Für die Eltern: Der alte Spielstand wird als Kopie aufbewahrt.",
+                            "Der alte Spielstand bleibt als Kopie erhalten.",
                             "Neues Spiel", "Beenden");
     err.confirm->addComponent<SaveErrorButtonConfirm>()->onConfirm = [mgr] { mgr->OnLoadErrorAccepted(); };
     err.decline->addComponent<SaveErrorButtonDecline>()->onDecline = [mgr] { mgr->OnLoadErrorDecline(); };
