@@ -9,13 +9,15 @@
 #include "platform/save_file.h"
 
 namespace {
+// Never destroyed: a writer that lives in a static object still finds them while the
+// program ends.
 std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::vector<SaveWriter*>& registry() {
-    static std::vector<SaveWriter*> r;
-    return r;
+    static auto* r = new std::vector<SaveWriter*>;
+    return *r;
 }
 }  // namespace
 
