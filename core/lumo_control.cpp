@@ -30,6 +30,7 @@ LumoControl::LumoControl() {
 
     alreadyOpen_ = false;
     refused_ = false;
+    writeFailed_ = false;
     fileProtected_ = false;
     std::string lockError;
     switch (LockDataFolder(eng::PlatformServices::dataDir(), lockError)) {
@@ -116,11 +117,7 @@ void LumoControl::Save() {
     writerFor(saveFilePath()).submit(std::move(bytes));
 }
 
-bool LumoControl::SaveFailing() {
-    if (refused_) return true;
-    const auto& w = writerSlot();
-    return w && w->path() == saveFilePath() && !w->last().ok;
-}
+bool LumoControl::SaveFailing() { return refused_ || writeFailed_; }
 
 void LumoControl::FlushSaves() {
     if (auto& w = writerSlot()) w->flush();
@@ -130,8 +127,10 @@ void LumoControl::FlushSaves() {
 void LumoControl::logFinishedWrites() {
     auto& w = writerSlot();
     if (!w) return;
-    for (const auto& o : w->takeFinished())
+    for (const auto& o : w->takeFinished()) {
+        writeFailed_ = !o.ok;
         if (!o.ok) eng::log(kWriteFailed + o.error);
+    }
 }
 
 void LumoControl::update() {
@@ -182,6 +181,7 @@ void LumoControl::resetForTests() {
     loadError_ = false;
     alreadyOpen_ = false;
     refused_ = false;
+    writeFailed_ = false;
     fileProtected_ = false;
 }
 

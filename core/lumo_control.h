@@ -101,6 +101,8 @@ private:
     static inline bool alreadyOpen_ = false;
     // Set when a save was refused before it reached the writer; cleared by a good write.
     static inline bool refused_ = false;
+    // The last write the background writer finished failed (told on the main thread).
+    static inline bool writeFailed_ = false;
     // The old file could not be kept: nothing may replace it.
     static inline bool fileProtected_ = false;
     std::string keptCopy_;

@@ -294,6 +294,7 @@ TEST_F(LumoControlTest, AFailedWriteIsLoggedShownToTheGrownUpsAndTheGameGoesOn) 
     EXPECT_EQ(c->saveData->tutorialState, 7) << "the live save is untouched";
 
     c->Save();
+    LumoControl::FlushSaves();
     EXPECT_EQ(ReadSaveFile(LumoControl::saveFilePath()).data->tutorialState, 7);
     EXPECT_FALSE(LumoControl::SaveFailing()) << "a good save takes the warning away";
 }
