@@ -139,8 +139,11 @@ TEST(SceneFlow, DamagedContentStopsTheIntroWithTheMissingContentPanel) {
             << "Data/check.json\t" << good.size() << "\t" << h.hex() << "\n# complete\n";
         harness::reset();
         harness::loadScene("Intro", false);
-        ASSERT_TRUE(runUntilActive("OBBInfo", 10)) << "the panel names the repair";
+        // Headless frames take microseconds: once the intro has started the check, let the
+        // background hash finish, as it does within the app-name line in real time.
+        harness::frames(1);
         ContentCheck::wait();
+        ASSERT_TRUE(runUntilActive("OBBInfo", 10)) << "the panel names the repair";
         harness::seconds(3);
         EXPECT_TRUE(World::get().find("OBBInfo"));
         EXPECT_EQ(World::get().activeSceneName(), "Intro") << "the game does not go on";
