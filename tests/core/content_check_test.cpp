@@ -70,8 +70,9 @@ TEST(ContentCheck, FindsMissingCutAndDamagedFilesByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ContentCheck::start(c.dir);
+        // Damage in the sizes is known at once; the hash may or may not be done yet.
         if (c.atOnce == ContentCheck::State::Damaged) EXPECT_EQ(ContentCheck::state(), c.atOnce);
-        else EXPECT_NE(ContentCheck::state(), ContentCheck::State::Damaged) << "sizes alone are fine";
+        if (c.inTheEnd == ContentCheck::State::Good) EXPECT_NE(ContentCheck::state(), ContentCheck::State::Damaged);
         ContentCheck::wait();
         EXPECT_EQ(ContentCheck::state(), c.inTheEnd);
         EXPECT_NE(ContentCheck::problem().find(c.named), std::string::npos) << ContentCheck::problem();
