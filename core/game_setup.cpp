@@ -3,6 +3,7 @@
 #include "core/content_check.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
+#include "engine/audio.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/platform_services.h"
@@ -10,6 +11,7 @@
 #include "engine/world.h"
 #include "platform/save_json.h"
 
+#include <cstdio>
 #include <fstream>
 
 using namespace eng;
@@ -36,9 +38,24 @@ bool dumpSave(const std::vector<std::string>& args, std::string& error) {
 }
 }  // namespace
 
+// Script step "audio-mark NAME": prints the moment on the sound device's clock, so a
+// recording of what the game played can be cut at the script's steps.
+static bool audioMark(const std::vector<std::string>& args, std::string& error) {
+    if (args.size() != 1) {
+        error = "audio-mark needs a name";
+        return false;
+    }
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f", Audio::secondsSinceOpen());
+    std::printf("[audio-mark] %s %s\n", args[0].c_str(), t);
+    std::fflush(stdout);
+    return true;
+}
+
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
     ScriptDriver::registerCommand("dump-save", dumpSave);
+    ScriptDriver::registerCommand("audio-mark", audioMark);
     if (firstScene != "Intro" && firstScene != "EngineDemo") {
         // Straight into a screen: the content is checked as the intro checks it.
         ContentCheck::start(PlatformServices::contentDir());
