@@ -667,6 +667,11 @@ void buildMap(World& w) {
             back->parentMenuBackButton = m->backBtn;
         }
     }
+    // The dialog that announces an earned task badge of the audiobook.
+    if ((mgr->audiobookBadgeDialog = w.instantiate("Prefabs/Audiobook/AudiobookBadgeDialog"))) {
+        mgr->audiobookBadgeDialogSummary = mgr->audiobookBadgeDialog->findDeep("Summary");
+        mgr->audiobookBadgeDialogBadge = mgr->audiobookBadgeDialog->findDeep("AudiobookBadgeDialogBadge");
+    }
     if (GameObject* bar = w.instantiate("Prefabs/General/DefaultButtons"))
         back->audioPlayerControls = bar->getComponent<DefaultButtons>();
 }
