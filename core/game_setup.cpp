@@ -35,6 +35,7 @@ bool dumpSave(const std::vector<std::string>& args, std::string& error) {
 
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
+    sceneflow::prepareLoadingScreen();
     ScriptDriver::registerCommand("dump-save", dumpSave);
     if (firstScene != "Intro" && firstScene != "EngineDemo" && !LumoControl::control) {
         World::get().create("LumoControl")->addComponent<LumoControl>();

@@ -663,21 +663,38 @@ Bounds PolygonCollider2D::bounds() const {
 }
 
 void PolygonCollider2D::buildFixtures(b2Body* body, Vec3 scale, Vec2 off, float rot) {
-    ToBody tb(scale, off, rot);
-    for (auto& raw : paths) {
-        if (raw.size() < 3) continue;
-        std::vector<Vec2> path;
-        for (Vec2 p : raw)
-            if (path.empty() || !(path.back() == p)) path.push_back(p);
-        if (path.size() > 1 && path.front() == path.back()) path.pop_back();
-        if (path.size() < 3) continue;
-        if (signedArea(path) < 0) std::reverse(path.begin(), path.end());
-        for (auto& piece : convexPieces(path, b2_maxPolygonVertices)) {
-            std::vector<b2Vec2> pts;
-            for (int i : piece) pts.push_back(tb(path[static_cast<size_t>(i)] + offset));
-            b2PolygonShape shape;
-            if (makePolygonShape(pts, shape)) fixtures_.push_back(addFixture(body, shape, *this));
+    uint64_t sig = 1469598103934665603ull;
+    for (auto& path : paths) {
+        sig = mixBits(sig, static_cast<float>(path.size()));
+        for (Vec2 v : path) sig = mixBits(mixBits(sig, v.x), v.y);
+    }
+    if (!hasPieces_ || sig != piecesOf_) {
+        pieces_.clear();
+        for (auto& raw : paths) {
+            if (raw.size() < 3) continue;
+            std::vector<Vec2> path;
+            for (Vec2 p : raw)
+                if (path.empty() || !(path.back() == p)) path.push_back(p);
+            if (path.size() > 1 && path.front() == path.back()) path.pop_back();
+            if (path.size() < 3) continue;
+            if (signedArea(path) < 0) std::reverse(path.begin(), path.end());
+            for (auto& piece : convexPieces(path, b2_maxPolygonVertices)) {
+                std::vector<Vec2> pts;
+                pts.reserve(piece.size());
+                for (int i : piece) pts.push_back(path[static_cast<size_t>(i)]);
+                pieces_.push_back(std::move(pts));
+            }
         }
+        piecesOf_ = sig;
+        hasPieces_ = true;
+    }
+    ToBody tb(scale, off, rot);
+    std::vector<b2Vec2> pts;
+    for (auto& piece : pieces_) {
+        pts.clear();
+        for (Vec2 p : piece) pts.push_back(tb(p + offset));
+        b2PolygonShape shape;
+        if (makePolygonShape(pts, shape)) fixtures_.push_back(addFixture(body, shape, *this));
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,13 @@ public:
 
 protected:
     void buildFixtures(b2Body*, Vec3, Vec2, float) override;
+
+private:
+    // The outline cut into convex pieces (local units), made again only when `paths`
+    // changes: a new scale or place on the body just transforms these.
+    std::vector<std::vector<Vec2>> pieces_;
+    uint64_t piecesOf_ = 0;
+    bool hasPieces_ = false;
 };
 
 class EdgeCollider2D : public Collider2D {

@@ -238,6 +238,24 @@ void sweepScaled(Frame& f, bool all, SDL_Renderer* only) {
     }
 }
 
+// An upright rectangle given in screen pixels (top-left x0, y0).
+void drawUpright(Frame& f, float x0, float y0, float w, float h, float u0, float v0, float u1, float v1, SDL_Color col,
+                 SDL_Texture* tex) {
+    SDL_BlendMode blend = (col.a == 255 && detail::textureOpaque(tex)) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (tex != f.batchTex || blend != f.batchBlend) {
+        flush(f);
+        f.batchTex = tex;
+        f.batchBlend = blend;
+    }
+    int base = static_cast<int>(f.verts.size());
+    f.verts.push_back({{x0, y0}, col, {u0, v0}});
+    f.verts.push_back({{x0 + w, y0}, col, {u1, v0}});
+    f.verts.push_back({{x0 + w, y0 + h}, col, {u1, v1}});
+    f.verts.push_back({{x0, y0 + h}, col, {u0, v1}});
+    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    f.indices.insert(f.indices.end(), idx, idx + 6);
+}
+
 void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
     Sprite* s = r.sprite().get();
     if (!s || !s->texture || s->w <= 0 || s->h <= 0) return;
@@ -263,6 +281,16 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             int dw = static_cast<int>(std::fabs(sx1 - sx0)), dh = static_cast<int>(std::fabs(sy1 - sy0));
             bool onScreen = std::max(sx0, sx1) >= 0 && std::min(sx0, sx1) <= v.halfW * 2 &&
                             std::max(sy0, sy1) >= 0 && std::min(sy0, sy1) <= v.screenH;
+            // Within a pixel of the image's own size (an image decoded at the size the
+            // screen shows it): drawn as it is, one pixel larger rather than smaller so
+            // neighbouring tiles never leave a gap.
+            if (std::abs(dw - s->w) <= 1 && std::abs(dh - s->h) <= 1 && m.a > 0 && m.d > 0 && !r.flipX && !r.flipY) {
+                float x0 = std::min(sx0, sx1), y0 = std::min(sy0, sy1);
+                if (onScreen) {
+                    drawUpright(f, x0, y0, static_cast<float>(s->w), static_cast<float>(s->h), u0, v0, u1, v1, col, tex);
+                    return;
+                }
+            }
             if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
                 if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
                     float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;

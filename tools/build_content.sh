@@ -35,6 +35,9 @@ for f in Comfortaa-Bold Comfortaa-Regular; do
   if [ ! -f "$OUT/Fonts/$f.ttf" ] || ! cmp -s "$src" "$OUT/Fonts/$f.ttf"; then cp "$src" "$OUT/Fonts/$f.ttf"; fi
 done
 
+# Which images are fully opaque, stored beside them, so the game never scans pixels for it.
+python3 "$SRC/tools/opacity/scan_opacity.py" "$OUT"
+
 # The manifest lists what must be there; the game checks it at start.
 ( cd "$OUT" && find . -type f ! -name 'manifest.txt' ! -name 'manifest.tmp' ! -name '.*' ! -path './.*' | sed 's|^\./||' | LC_ALL=C sort ) > "$OUT/manifest.tmp"
 echo "# complete" >> "$OUT/manifest.tmp"
