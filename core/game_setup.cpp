@@ -39,5 +39,10 @@ void lumoGameSetup(const std::string& firstScene) {
     ScriptDriver::registerCommand("dump-save", dumpSave);
     if (firstScene != "Intro" && firstScene != "EngineDemo" && !LumoControl::control) {
         World::get().create("LumoControl")->addComponent<LumoControl>();
+        World::get().instantiate("Prefabs/General/AdsManager");
+        // As the intro does on every start after the first: the ads may start at once.
+        auto* c = LumoControl::control;
+        if (c && c->saveData && c->saveData->tutorialState != 0)
+            if (GameObject* ads = World::get().findWithTag("AdsManager")) ads->sendMessage("Initialize", {}, false);
     }
 }

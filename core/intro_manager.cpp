@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "core/lumo_control.h"
+#include "core/intro_title_motion.h"
 #include "core/scene_flow.h"
+#include "horse/horse.h"
 #include "engine/game_object.h"
 #include "engine/platform_services.h"
 #include "engine/renderers.h"
@@ -164,6 +166,8 @@ Dialog makeDialog(World& w, const std::string& name, const std::string& title, c
 void buildIntro(World& w) {
     // The controller lives here and survives every scene change.
     w.create("LumoControl")->addComponent<LumoControl>();
+    // So does the ads manager; it starts the ads only once the grown-up has read the notice.
+    w.instantiate("Prefabs/General/AdsManager");
     scenekit::camera(w);
     GameObject* mgrObj = scenekit::sceneManager(w, "IntroManager");
     auto* mgr = mgrObj->addComponent<IntroManager>();
@@ -179,6 +183,26 @@ void buildIntro(World& w) {
     sub->color = Color::rgb8(255, 255, 255);
     sub->outlineColor = Color::rgb8(160, 60, 100);
     sub->outlineWidth = 0.06f;
+
+    // The logo drops in, the subtitle follows, and a horse trots across the meadow.
+    auto* motion = mgrObj->addComponent<IntroTitleMotion>();
+    motion->title = w.find("GameTitle");
+    motion->subtitle = sub;
+    if (GameObject* horse = w.instantiate("Prefabs/Horse/Horse")) {
+        horse->setName("TitleHorse");
+        horse->transform().setLocalScale({0.42f, 0.42f, 1});
+        auto info = std::make_shared<HorseInfo>();
+        info->furColor = "C68642";
+        info->maneColor = "FFF3D6";
+        info->tailColor = "FFF3D6";
+        info->maneID = 3;
+        info->tailID = 2;
+        if (auto* h = horse->getComponent<Horse>()) {
+            h->setHorseInfo(info);
+            h->DisableCollider();
+        }
+        motion->horse = horse;
+    }
 
     GameObject* badge = w.instantiate("Prefabs/UI/ExplainBadge");
     if (badge) {

@@ -18,6 +18,10 @@
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
 #include "horse/horse.h"
+#include "horse/horse_portrait.h"
+#include "engine/input.h"
+#include "engine/animator.h"
+#include "engine/particles.h"
 #include "horse/item_unlock_logic.h"
 #include "map/default_buttons.h"
 #include "ui/pink_of_death.h"
@@ -78,14 +82,26 @@ void HorseCreatorManager::start() {
         for (GameObject* part : {h->maneNeck, h->maneHead, h->tail})
             if (part) part->setTag("HorseManeTail");
     }
-    LumoControl* c = LumoControl::control;
-    LumoSaveData* s = save();
-    if ((s && s->tutorialState == 0) || (c && c->generateFallbackHorse)) {
+    if (firstHorse()) {
         // The first horse must be named and saved: there is no way out before that.
         hideDefaultButtons();
         if (backBtn) backBtn->setActive(false);
     }
     startRoutine(firstSound());
+}
+
+bool HorseCreatorManager::firstHorse() const {
+    LumoControl* c = LumoControl::control;
+    LumoSaveData* s = save();
+    return (s && (s->tutorialState == 0 || s->horses.empty())) || (c && c->generateFallbackHorse);
+}
+
+void HorseCreatorManager::update() {
+    // The back key closes the name dialog and stays on this screen, as the back button does.
+    if (nameDialogOpen() && Input::get().backPressed()) {
+        Input::get().consumeBack();
+        closeHorseNameDialog();
+    }
 }
 
 void HorseCreatorManager::hideDefaultButtons() {
@@ -98,13 +114,15 @@ Routine HorseCreatorManager::firstSound() {
     co_await waitFrames(2);
     LumoSaveData* s = save();
     if (!s) co_return;
-    if (s->tutorialState != 0) {
+    const bool noHorseYet = s->tutorialState == 0 || s->horses.empty();
+    if (!noHorseYet) {
         if (helpBadge)
             if (auto* b = helpBadge->getComponent<ExplainBadge>())
                 b->talk(std::vector<std::string>{"newhorse_badge_y", "newhorse_badge_i"}, gameObject(), false);
     } else {
+        // However long the child listened on the map first: no horse, so show how it goes.
         if (tutorial) tutorial->StartTutorial();
-        s->tutorialState += 1;
+        if (s->tutorialState == 0) s->tutorialState = 1;
     }
 }
 
@@ -224,9 +242,16 @@ void HorseCreatorManager::openHorseNameDialog() {
         horseNameInput->setActive(true);
         if (auto* in = horseNameInput->getComponent<HorseNameInput>()) in->setText(horseInfo_->name);
     }
+    if (namePortrait)
+        if (auto* p = namePortrait->getComponent<HorsePortrait>()) {
+            p->setHorseInfo(std::make_shared<HorseInfo>(*horseInfo_));
+            p->putOnSortingLayer("UI");
+        }
     if (pinkOfDeath)
         if (auto* pod = pinkOfDeath->getComponent<PinkOfDeath>()) pod->show();
     if (okBtn) okBtn->setActive(false);
+    // Back returns from the dialog to the horse, for the very first horse too.
+    if (backBtn) backBtn->setActive(true);
 }
 
 void HorseCreatorManager::closeHorseNameDialog() {
@@ -238,6 +263,7 @@ void HorseCreatorManager::closeHorseNameDialog() {
     if (pinkOfDeath)
         if (auto* pod = pinkOfDeath->getComponent<PinkOfDeath>()) pod->hide();
     if (okBtn) okBtn->setActive(true);
+    if (backBtn && firstHorse()) backBtn->setActive(false);
     if (horseInfo_->name == kNoManeName) {
         horseInfo_->maneID = 0;
         redrawHorse(true);
@@ -249,6 +275,7 @@ void HorseCreatorManager::backBtnPressed() {
         closeHorseNameDialog();
         return;
     }
+    if (firstHorse()) return;  // no way out before the first horse is saved
     // Leaving drops the horse being made; nothing is written.
     LumoControl* c = LumoControl::control;
     sceneflow::changeScene(c ? c->previousScene : std::string(), false);
@@ -261,10 +288,17 @@ void HorseCreatorManager::saveAndExit() {
     if (s->tutorialState == 2) s->tutorialState = 3;
     if (horseNameInput)
         if (auto* in = horseNameInput->getComponent<HorseNameInput>()) horseInfo_->name = in->text();
-    // A horse needs a name the child can see on its card: blanks alone do not count.
-    if (onlyBlanks(horseInfo_->name)) return;
+    // A horse needs a name the child can see on its card: blanks alone do not count. The
+    // dice shows the way while Yola or Ilvy ask for a name.
+    if (onlyBlanks(horseInfo_->name)) {
+        if (diceBtn)
+            if (auto* dice = diceBtn->getComponent<HorseNameDiceBtn>()) dice->pulse(4.f);
+        if (horseNameInputBadge)
+            if (auto* b = horseNameInputBadge->getComponent<ExplainBadge>())
+                b->talk(std::vector<std::string>{"newhorse_name_empty_y", "newhorse_name_empty_i"}, gameObject(), false);
+        return;
+    }
     stored_ = true;
-    sceneflow::showLoadingOverlay();
     // The recipe hands out the standard accessories itself; the set given while the horse
     // was being made only stood in for it.
     horseInfo_->unlockedAccessories.clear();
@@ -279,7 +313,39 @@ void HorseCreatorManager::saveAndExit() {
         ItemUnlockLogic::GiveHorseBonusAccessories(h, 1);
         c->generateFallbackHorse = false;
     });
-    sceneflow::changeScene(c->previousScene, false);
+    startRoutine(celebrate(c->previousScene));
+}
+
+Routine HorseCreatorManager::celebrate(std::string next) {
+    // The new horse is stored; before the map opens it jumps for joy under a shower of
+    // stars while Yola or Ilvy cheer.
+    if (horseNameDialog) horseNameDialog->setActive(false);
+    if (horseNameInput) horseNameInput->setActive(false);
+    if (pinkOfDeath)
+        if (auto* pod = pinkOfDeath->getComponent<PinkOfDeath>()) pod->hide();
+    if (backBtn) backBtn->setActive(false);
+    if (okBtn) okBtn->setActive(false);
+    celebrating_ = true;
+    if (horse)
+        if (auto* a = horse->getComponent<Animator>()) a->setTrigger("jump");
+    if (stars) {
+        stars->setActive(true);
+        if (auto* p = stars->getComponent<ParticleSystem>()) p->play();
+    }
+    playSound("Audio/SFX/horse_cheer");
+    bool talking = false;
+    if (helpBadge)
+        if (auto* b = helpBadge->getComponent<ExplainBadge>()) {
+            b->talk(std::vector<std::string>{"newhorse_done_y", "newhorse_done_i"}, gameObject(), false);
+            talking = b->talking;
+        }
+    co_await waitSeconds(0.5f);
+    if (stars)
+        if (auto* p = stars->getComponent<ParticleSystem>()) p->stop();
+    // Long enough to see the jump; the cheer may finish on the way to the map.
+    co_await waitSeconds(talking ? 1.7f : 1.2f);
+    sceneflow::showLoadingOverlay();
+    sceneflow::changeScene(next, false);
 }
 
 // ---- buttons ---------------------------------------------------------------

@@ -31,6 +31,9 @@ public:
     eng::GameObject* pinkOfDeath = nullptr;
     eng::GameObject* tapper = nullptr;
     eng::GameObject* helpBadge = nullptr;
+    eng::GameObject* diceBtn = nullptr;       // the name dialog's dice
+    eng::GameObject* namePortrait = nullptr;  // the horse's picture in the name dialog
+    eng::GameObject* stars = nullptr;         // the star shower over a finished horse
     Tutorial* tutorial = nullptr;
     eng::GameObject* menu = nullptr;  // kept for the scene; the manager does not use it
 
@@ -54,13 +57,19 @@ public:
 
     const std::shared_ptr<HorseInfo>& horseInfo() const { return horseInfo_; }
 
+    // The player has no horse yet (or gets the starter horse): the creator runs its first
+    // tutorial and offers no way out but saving, whatever the tour state says.
+    bool firstHorse() const;
+
     void awake() override;
     void start() override;
+    void update() override;
     void onEnable() override;
     void onDisable() override;
 
 private:
     eng::Routine firstSound();
+    eng::Routine celebrate(std::string nextScene);
     void tappedHandler(eng::Gesture& g);
     void badgeFinishedTalking(eng::GameObject* badge);
     void showHelp();
@@ -74,6 +83,7 @@ private:
     std::optional<std::string> oldManeTailColor;
     int tapSub_ = 0;
     bool stored_ = false;
+    bool celebrating_ = false;
 };
 
 // The big OK under the horse: opens the name dialog.

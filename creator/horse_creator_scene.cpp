@@ -15,7 +15,9 @@
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/gestures.h"
+#include "engine/particles.h"
 #include "engine/physics.h"
+#include "engine/resources.h"
 #include "engine/renderers.h"
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
@@ -133,41 +135,59 @@ struct NameDialog {
     GameObject* root;
     GameObject* input;
     GameObject* badge;
+    GameObject* dice;
+    GameObject* portrait;
 };
 
-// The name dialog: a title, the name field with the OK beside it, and a big keyboard.
+// The name dialog: a title, the horse's picture, the name field with the dice and the OK
+// beside it, and a big keyboard whose keys a small finger hits (80 px on a 1280 x 720 window).
 NameDialog makeNameDialog(World& w) {
     NameDialog d{};
     d.root = w.create("HorseNameDialog");
+    constexpr float kPanelW = 23.4f, kPanelH = 12.2f;
     GameObject* panel = scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l", {}, "UI", 20);
     if (auto* r = panel->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
-        r->size = {18.6f, 10.3f};
+        r->size = {kPanelW, kPanelH};
     }
-    auto* title = scenekit::text(w, d.root, "Title", "Wie soll dein Pferd heißen?", {0, 4.0f, 0}, 0.78f, "UI", 22)
+    auto* title = scenekit::text(w, d.root, "Title", "Wie soll dein Pferd heißen?", {0, 5.15f, 0}, 0.8f, "UI", 22)
                       ->getComponent<TextRenderer>();
     title->color = Color::rgb8(0xdc, 0x5f, 0x93);
 
+    // The horse being named looks on from the left end of the name row.
+    d.portrait = w.instantiate("Prefabs/Horse/HorsePortrait", d.root);
+    if (d.portrait) {
+        d.portrait->setName("HorseNamePortrait");
+        d.portrait->transform().setLocalPosition({-9.7f, 3.55f, 0});
+        d.portrait->transform().setLocalScale({0.62f, 0.62f, 1});
+    }
+
     // The field: the name grows to the right from its left end.
     d.input = w.create("HorseNameInput", d.root);
-    d.input->transform().setLocalPosition({-1.3f, 2.45f, 0});
+    d.input->transform().setLocalPosition({-1.7f, 3.55f, 0});
     GameObject* field = scenekit::sprite(w, d.input, "Field", "Sprites/UI/name_field", {}, "UI", 21);
     if (auto* r = field->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
-        r->size = {11.4f, 1.6f};
+        r->size = {10.6f, 1.7f};
     }
-    GameObject* label = scenekit::text(w, d.input, "Name", "", {-5.2f, 0.02f, 0}, 0.85f, "UI", 23);
+    GameObject* label = scenekit::text(w, d.input, "Name", "", {-4.8f, 0.02f, 0}, 0.9f, "UI", 23);
     auto* lr = label->getComponent<TextRenderer>();
     lr->alignment = TextRenderer::Align::Left;
     lr->color = kInk;
-    GameObject* caret = scenekit::sprite(w, d.input, "Caret", "Sprites/UI/pod_square", {-5.1f, 0, 0}, "UI", 23);
-    caret->transform().setLocalScale({0.09f, 0.8f, 1});
+    lr->maxWidth = 0;
+    GameObject* caret = scenekit::sprite(w, d.input, "Caret", "Sprites/UI/pod_square", {-4.7f, 0, 0}, "UI", 23);
+    caret->transform().setLocalScale({0.09f, 0.85f, 1});
     caret->getComponent<SpriteRenderer>()->setColor(kInk);
     auto* input = d.input->addComponent<HorseNameInput>();
     input->label = lr;
     input->caret = caret;
 
-    GameObject* ok = scenekit::button(w, d.root, "HorseNameOKBtn", "Sprites/UI/btn_ok", {6.55f, 2.45f, 0}, "UI", 24);
+    // The dice suggests a name: a child who cannot spell yet still gets a real one.
+    d.dice = scenekit::button(w, d.root, "HorseNameDiceBtn", "Sprites/UI/btn_dice", {5.75f, 3.55f, 0}, "UI", 24);
+    d.dice->transform().setLocalScale({1.05f, 1.05f, 1});
+    d.dice->addComponent<HorseNameDiceBtn>()->input = input;
+
+    GameObject* ok = scenekit::button(w, d.root, "HorseNameOKBtn", "Sprites/UI/btn_ok", {8.95f, 3.55f, 0}, "UI", 24);
     ok->addComponent<HorseNameOKBtn>();
     input->submitButton = ok;
 
@@ -183,52 +203,43 @@ NameDialog makeNameDialog(World& w) {
          {"OE", "Ö"}, {"AE", "Ä"}},
         {{"Y", "Y"}, {"X", "X"}, {"C", "C"}, {"V", "V"}, {"B", "B"}, {"N", "N"}, {"M", "M"}, {"SZ", "ß"}},
     };
-    const float pitch = 1.42f;
-    const float rowY[] = {0.75f, -0.7f, -2.15f};
+    constexpr float kKeyScale = 1.34f;  // the key art is 1.3 units wide
+    const float pitch = 1.3f * kKeyScale + 0.2f;
+    const float rowY[] = {1.55f, -0.5f, -2.55f};
     for (size_t r = 0; r < rows.size(); ++r) {
-        const float width = rows[r].size() * pitch + (r == 2 ? 2.6f : 0.f);
+        const float width = rows[r].size() * pitch + (r == 2 ? 3.5f : 0.f);
         float x = -width / 2 + pitch / 2;
         for (const K& k : rows[r]) {
-            key(w, d.root, std::string("Key_") + k.name, "Sprites/UI/key", {x, rowY[r], 0}, input,
-                HorseNameKey::Kind::Letter, k.letter);
+            GameObject* key_ = key(w, d.root, std::string("Key_") + k.name, "Sprites/UI/key", {x, rowY[r], 0}, input,
+                                   HorseNameKey::Kind::Letter, k.letter);
+            key_->transform().setLocalScale({kKeyScale, kKeyScale, 1});
             x += pitch;
         }
-        if (r == 2)
-            key(w, d.root, "Key_Delete", "Sprites/UI/key_delete", {x - pitch / 2 + 0.1f + 1.2f, rowY[r], 0}, input,
-                HorseNameKey::Kind::Delete, "");
+        if (r == 2) {
+            GameObject* del = key(w, d.root, "Key_Delete", "Sprites/UI/key_delete", {x - pitch / 2 + 0.2f + 1.6f, rowY[r], 0},
+                                  input, HorseNameKey::Kind::Delete, "");
+            del->transform().setLocalScale({kKeyScale, kKeyScale, 1});
+        }
     }
-    key(w, d.root, "Key_Space", "Sprites/UI/key_wide", {0, -3.6f, 0}, input, HorseNameKey::Kind::Space, "",
-        {8.0f, 1.4f});
+    key(w, d.root, "Key_Space", "Sprites/UI/key_wide", {0, -4.6f, 0}, input, HorseNameKey::Kind::Space, "",
+        {9.0f, 1.8f});
 
     // The default buttons (top left) and back (top right) are drawn above the dialog and
-    // stay usable, so the panel must not lie under them: it sits between the two bars when
-    // the window is wide enough, else it shrinks to fit below them.
+    // stay usable, so the panel lies below their bar and, on narrow windows, shrinks to fit.
     const float hw = currentHalfWidth();
-    constexpr float kPanelW = 18.6f, kPanelH = 10.3f, kGap = 0.25f;
-    constexpr float kDefaultBarRight = 6.45f;  // right end of home, audiobook, help from the left edge
-    constexpr float kBackLeft = 2.155f;        // left end of back from the right edge
-    constexpr float kBarBottom = 5.5f;         // lower end of both bars
-    constexpr float kLowest = -3.4f;           // the panel's lowest edge, above the host badge
-    const float gapLeft = -hw + kDefaultBarRight + kGap, gapRight = hw - kBackLeft - kGap;
-    const float betweenBars = (gapRight - gapLeft) / kPanelW;
-    const float belowBars = (kBarBottom - kGap - kLowest) / kPanelH;
-    float k = 1.f;
-    Vec3 at{0.4f, 2.45f, 0};
-    if (betweenBars >= belowBars) {
-        k = std::min(1.f, betweenBars);
-        at.x = (gapLeft + gapRight) / 2;
-    } else {
-        k = std::min(belowBars, (2 * hw - 2 * kGap) / kPanelW);
-        at = {0, (kBarBottom - kGap + kLowest) / 2, 0};
-    }
+    constexpr float kGap = 0.2f;
+    constexpr float kBarBottom = 5.45f;  // lower end of the buttons' bar
+    constexpr float kBottom = -7.6f;     // the window's lower edge, a little inside
+    const float k = std::min({1.f, (2 * hw - 2 * kGap) / kPanelW, (kBarBottom - kGap - kBottom) / kPanelH});
+    const Vec3 at{0, (kBarBottom - kGap + kBottom) / 2, 0};
     d.root->transform().setLocalPosition(at);
     d.root->transform().setLocalScale({k, k, 1});
 
-    // Yola or Ilvy praise the horse and ask for its name from the lower left corner, at
-    // full size wherever the panel went.
+    // Yola or Ilvy praise the horse and ask for its name from the lower left corner, beside
+    // the space bar, at full size wherever the panel went.
     d.badge = w.instantiate("Prefabs/UI/ExplainBadge", d.root);
     d.badge->setName("HorseNameBadge");
-    const Vec3 badgeAt{-10.5f - (hw - kReferenceHalfWidth), -4.55f, 0};  // keeps to the left edge
+    const Vec3 badgeAt{std::max(-11.0f * k, -hw + 1.55f), std::max(at.y - 5.1f * k, -7.68f + 1.55f), 0};
     d.badge->transform().setLocalPosition({(badgeAt.x - at.x) / k, (badgeAt.y - at.y) / k, 0});
     d.badge->transform().setLocalScale({1 / k, 1 / k, 1});
     d.root->setActive(false);
@@ -309,6 +320,29 @@ void buildHorseCreator(World& w) {
     mgr->horseNameDialog = dialog.root;
     mgr->horseNameInput = dialog.input;
     mgr->horseNameInputBadge = dialog.badge;
+    mgr->diceBtn = dialog.dice;
+    {
+        // Stars that shower over the horse once it has its name.
+        GameObject* stars = w.create("CelebrationStars");
+        stars->transform().setLocalPosition({kHorseAt.x, kHorseAt.y + 4.5f, 0});
+        auto* p = stars->addComponent<ParticleSystem>();
+        p->sprite = Resources::get().sprite("Sprites/UI/star_filled-half");
+        p->playOnAwake = false;
+        p->rate = 60;
+        p->lifetime = 1.4f;
+        p->startSize = 0.9f;
+        p->endSize = 0.3f;
+        p->speedRange = {3.f, 7.f};
+        p->spreadDegrees = 140;
+        p->directionDegrees = 90;
+        p->gravity = 6;
+        p->areaExtents = {2.5f, 0.5f};
+        p->sortingLayer = "UI";
+        p->sortingOrder = 70;
+        p->maxParticles = 60;
+        mgr->stars = stars;
+    }
+    mgr->namePortrait = dialog.portrait;
 
     // The first horse's tutorial: tap a colour, tap the horse, or drag the colour onto it;
     // the tabs for manes and tails; and the OK. The hands follow Yola's sentences.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "creator/horse_names.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/renderers.h"
@@ -128,4 +129,27 @@ HorseNameKey::HorseNameKey() {
             case Kind::Delete: input->deleteLast(); break;
         }
     });
+}
+
+HorseNameDiceBtn::HorseNameDiceBtn() {
+    on("ButtonPressed", [this] {
+        if (input) input->setText(NextSuggestedHorseName(input->text()));
+        pulseLeft_ = 0;
+    });
+}
+
+void HorseNameDiceBtn::pulse(float seconds) {
+    pulseLeft_ = seconds;
+    phase_ = 0;
+}
+
+void HorseNameDiceBtn::update() {
+    if (restScale_.x == 0) restScale_ = transform().localScale();
+    if (pulseLeft_ <= 0) return;
+    const float dt = Time::get().deltaTime();
+    pulseLeft_ -= dt;
+    phase_ += dt;
+    // Two soft beats a second; back to its own size when the pulse ends.
+    const float k = pulseLeft_ > 0 ? 1.f + 0.14f * std::fabs(std::sin(phase_ * 3.14159f * 2.f)) : 1.f;
+    transform().setLocalScale({restScale_.x * k, restScale_.y * k, restScale_.z});
 }

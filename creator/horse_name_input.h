@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace eng {
 class GameObject;
@@ -62,4 +63,18 @@ public:
     // best), the field decides whether it is written small.
     std::string letter;
     HorseNameInput* input = nullptr;
+};
+
+// The dice beside the name field: each tap writes another suggested name into the field.
+class HorseNameDiceBtn : public eng::Component {
+public:
+    HorseNameDiceBtn();
+    HorseNameInput* input = nullptr;
+    // Gently pulses for a few seconds, to show a child with an empty name where to tap.
+    void pulse(float seconds);
+    void update() override;
+
+private:
+    float pulseLeft_ = 0, phase_ = 0;
+    eng::Vec3 restScale_{0, 0, 0};
 };

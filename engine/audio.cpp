@@ -242,6 +242,19 @@ void Audio::close() {
 
 bool Audio::available() { return st().open; }
 
+bool Audio::masterMuted() { return st().muted; }
+
+void Audio::setDevicePaused(bool p) {
+    if (!st().open) return;
+    if (p) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 void Audio::setMasterMuted(bool m) {
     auto& s = st();
     s.muted = m;

@@ -76,6 +76,10 @@ public:
     static void close();
     static bool available();
     static void setMasterMuted(bool m);
+    static bool masterMuted();
+    // Holds every playing channel and the music stream where they are (a full-screen ad
+    // over the game); false lets them go on.
+    static void setDevicePaused(bool p);
 };
 
 }  // namespace eng

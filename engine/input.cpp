@@ -27,6 +27,7 @@ void Input::beginFrame() {
     text_.clear();
     padJumpPrev_ = padJump_;
     padBack_ = false;
+    backConsumed_ = false;
 }
 
 void Input::setKey(Key k, bool down) {

@@ -21,7 +21,10 @@ public:
     bool key(Key k) const { return held_[static_cast<int>(k)]; }
     bool keyDown(Key k) const { return down_[static_cast<int>(k)]; }  // pressed this frame
     bool keyUp(Key k) const { return up_[static_cast<int>(k)]; }      // released this frame
-    bool backPressed() const { return keyDown(Key::Escape) || keyDown(Key::Back) || padBack_; }
+    bool backPressed() const { return !backConsumed_ && (keyDown(Key::Escape) || keyDown(Key::Back) || padBack_); }
+    // A screen that answered the back key itself (closing its dialog) keeps it from the
+    // screen-wide handlers for the rest of the frame.
+    void consumeBack() { backConsumed_ = true; }
 
     Vec2 stick() const;       // each axis in -1..1
     bool jumpHeld() const;
@@ -50,6 +53,7 @@ private:
     bool padJump_ = false, padJumpPrev_ = false, padBoost_ = false, padBack_ = false;
     std::string text_;
     bool textInput_ = false;
+    bool backConsumed_ = false;
 };
 
 }  // namespace eng

@@ -13,7 +13,7 @@ HomeBtn::HomeBtn() {
     on("ButtonPressed", [this] { goHome(); });
 }
 
-void HomeBtn::update() {
+void HomeBtn::lateUpdate() {
     if (Input::get().backPressed()) goHome();
 }
 

@@ -7,7 +7,8 @@
 class HomeBtn : public eng::Component {
 public:
     HomeBtn();
-    void update() override;
+    // After every update, so a screen's own dialog can take the back key first.
+    void lateUpdate() override;
     void goHome();
 
 private:

@@ -1,7 +1,13 @@
 #include "map/map_place_btn.h"
 
 #include "core/lumo_control.h"
+#include <algorithm>
+#include <cmath>
+
 #include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/resources.h"
+#include "engine/time.h"
 #include "engine/game_object.h"
 #include "engine/renderers.h"
 #include "engine/world.h"
@@ -36,7 +42,27 @@ void MapPlaceBtn::pressed() {
         c->tournament = tournament;
         c->sceneToLoad = scene;
     }
+    // The place answers at once: a hop, a flash of its halo and a chime.
+    bounce_ = kBounceTime;
+    if (mgrObj)
+        if (auto* src = mgrObj->getComponent<AudioSource>()) src->playOneShot(Resources::get().clip("Audio/SFX/place_tap"));
     mgr->openMapPlace();
+}
+
+void MapPlaceBtn::update() {
+    if (bounce_ <= 0) return;
+    bounce_ -= Time::get().deltaTime();
+    const float t = 1.f - std::max(bounce_, 0.f) / kBounceTime;  // 0 .. 1
+    // Squash, stretch up, settle: one damped wave over the bounce.
+    const float wave = std::sin(t * 3.14159f * 2.f) * (1.f - t);
+    const float sx = 1.f - 0.12f * wave, sy = 1.f + 0.16f * wave;
+    transform().setLocalScale({sx, sy, 1});
+    if (glow) {
+        Color g = glow->color();
+        g.a = std::max(g.a, 1.f - t);
+        glow->setColor(g);
+    }
+    if (bounce_ <= 0 && !(animator_ && animator_->enabled())) rest();
 }
 
 void MapPlaceBtn::rest() {

@@ -34,10 +34,17 @@ public:
     static bool visibleFor(int tutorialState, bool hasHorse, int minTutorialProgress, bool needsHorse);
 
     void start() override;
+    void update() override;
     void lateUpdate() override;
+
+    // The place's answer to a tap, before its announcement starts: it hops and its halo
+    // flashes for this long (seconds of game time).
+    static constexpr float kBounceTime = 0.5f;
+    bool bouncing() const { return bounce_ > 0; }
 
 private:
     void rest();
+    float bounce_ = 0;
     eng::Animator* animator_ = nullptr;
     bool animating_ = false;
 };

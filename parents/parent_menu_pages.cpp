@@ -346,7 +346,9 @@ GameObject* privacyPage(World& w, GameObject* area, const ParentLinks& links) {
         "Lumo ist kostenlos und zeigt deshalb Werbung, aber erst, wenn Ihr Kind den ersten Rundgang fast beendet "
         "hat: ab und zu eine Einblendung zwischen zwei Spielabschnitten und kleine Banner in der Turnierauswahl, im "
         "Hörspielzelt und im Pokalzimmer. Jede Anzeige wird ausdrücklich als Werbung für Kinder angefordert; in "
-        "Europa mit der Kennzeichnung für Kinder unter dem Alter der Einwilligung."));
+        "Europa mit der Kennzeichnung für Kinder unter dem Alter der Einwilligung. Diese Ausgabe für den Computer "
+        "zeigt an diesen Stellen nur einen Platzhalter mit der Aufschrift „Werbung“: Sie lädt keine echten Anzeigen, "
+        "baut dafür keine Verbindung ins Internet auf und sendet keine Daten."));
     GameObject* optOut = p.paragraph("Personalisierte Werbung und Nutzerprofile gibt es nicht, daher ist hier auch "
                                      "nichts abzuschalten.");
     optOut->setName("OptOutText");

@@ -2,6 +2,8 @@
 // the new horse (also the starter horse after a damaged save), leaving without saving.
 #include <gtest/gtest.h>
 
+#include "engine/particles.h"
+
 #include <regex>
 
 #include "core/lumo_control.h"
@@ -125,9 +127,13 @@ TEST(HorseCreatorManager, TheFirstHorseOfANewGameGetsIdZeroAndIsWrittenOnce) {
     EXPECT_EQ(h.trophies[2][2][2]->type, TrophyType::Gold);
     // One standard set: 16 hair items, 44 saddle-type items, 10 decorations.
     EXPECT_EQ(h.unlockedAccessories.size(), 70u);
-    EXPECT_EQ(LumoControl::control->sceneToLoad, "Map");
+    // The new horse is celebrated on this screen first, then the map opens.
     harness::frames(2);
-    EXPECT_EQ(World::get().activeSceneName(), "LoadingScreen");
+    EXPECT_EQ(World::get().activeSceneName(), "HorseCreator");
+    EXPECT_GT(World::get().find("CelebrationStars")->getComponent<eng::ParticleSystem>()->aliveCount(), 0u);
+    harness::seconds(2.4f);
+    EXPECT_EQ(LumoControl::control->sceneToLoad, "Map");
+    EXPECT_NE(World::get().activeSceneName(), "HorseCreator");
 
     SaveFileReadResult onDisk = ReadSaveFile(LumoControl::saveFilePath());
     ASSERT_EQ(onDisk.status, SaveFileReadResult::Status::Loaded);
@@ -215,7 +221,7 @@ TEST(HorseCreatorManager, FirstRunStartsTheTutorialLaterVisitsAreGreeted) {
     EXPECT_EQ(World::get().find("HintColor"), nullptr);
     EXPECT_NE(World::get().find("HintHorse"), nullptr);
 
-    openCreator({.tutorialState = 5});
+    openCreator({.tutorialState = 5, .storedHorseNames = {"Blitz"}});
     auto* help = manager().helpBadge->getComponent<ExplainBadge>();
     EXPECT_TRUE(std::regex_match(help->currentSoundFile, std::regex("newhorse_badge_[yi]"))) << help->currentSoundFile;
     EXPECT_TRUE(help->talking);

@@ -10,13 +10,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The voice table: lines.tsv and the screens' own lines_<screen>.tsv beside it.
 std::set<std::string> tableClips() {
     std::set<std::string> out;
-    std::ifstream in(std::string(LUMO_SOURCE_DIR) + "/assets/voice/lines.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        out.insert(line.substr(0, line.find('\t')));
+    const fs::path dir = fs::path(LUMO_SOURCE_DIR) / "assets" / "voice";
+    for (auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (e.path().extension() != ".tsv" || (n != "lines.tsv" && n.rfind("lines_", 0) != 0)) continue;
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            out.insert(line.substr(0, line.find('\t')));
+        }
     }
     return out;
 }
@@ -26,7 +32,8 @@ std::set<std::string> tableClips() {
 std::set<std::string> clipsInCode() {
     static const std::regex literal("\"((?:[a-z0-9]+_)+(?:y|i|yi)|(?:y|i|yi)_[a-z0-9]+(?:_[A-Za-z0-9]+)*)\"");
     std::set<std::string> out;
-    for (const char* dir : {"core", "horse", "ui", "map", "guidance", "creator", "archive", "audiobook", "parents"}) {
+    for (const char* dir : {"core", "horse", "ui", "map", "guidance", "creator", "horsebox", "riding", "powerstation",
+                            "archive", "audiobook", "trophies", "parents", "ads"}) {
         fs::path root = fs::path(LUMO_SOURCE_DIR) / dir;
         if (!fs::exists(root)) continue;
         for (auto& e : fs::recursive_directory_iterator(root)) {
@@ -48,7 +55,7 @@ TEST(VoiceClips, EveryClipNamedInCodeHasALineAndAudio) {
     const auto used = clipsInCode();
     ASSERT_FALSE(used.empty()) << "the scan found no clip names at all";
     for (const auto& clip : used) {
-        EXPECT_TRUE(table.count(clip)) << clip << " is used in code but has no line in assets/voice/lines.tsv";
+        EXPECT_TRUE(table.count(clip)) << clip << " is used in code but has no line in assets/voice/lines*.tsv";
         EXPECT_TRUE(fs::exists(std::string(LUMO_CONTENT_DIR) + "/Audio/Speech/" + clip + ".wav"))
             << clip << " has no generated recording";
     }

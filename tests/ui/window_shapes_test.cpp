@@ -120,6 +120,7 @@ TEST_F(WindowShapes, TheNameDialogLeavesTheButtonsAboveItFreeAndItsHostOnScreen)
         w.create("LumoControl")->addComponent<LumoControl>();
         LumoControl::control->saveData->tutorialState = 12;
         LumoControl::control->previousScene = "Map";
+        StoreNewHorse(*LumoControl::control->saveData, std::make_shared<HorseInfo>());  // a later horse
         harness::loadScene("HorseCreator");
         harness::frames(2);
         w.findWithTag("SceneManager")->getComponent<HorseCreatorManager>()->openHorseNameDialog();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Game settings: checks assets/config/links.json and writes it to <out>/Data/links.json.
+"""Game settings: checks assets/config/links.json and ads_standin.json and writes them to <out>/Data/.
 
     python3 tools/config/generate.py --src <repo> --out <contentdir> [--force]
 
@@ -94,13 +94,15 @@ def main():
     target = os.path.join(out, "Data", "links.json")
     stamp = os.path.join(out, ".stamps", STAMP_NAME)
 
-    dig = digest([source, os.path.abspath(__file__)])
+    ads_source = os.path.join(src, "assets", "config", "ads_standin.json")
+    ads_target = os.path.join(out, "Data", "ads_standin.json")
+    dig = digest([p for p in (source, ads_source) if os.path.exists(p)] + [os.path.abspath(__file__)])
     try:
         with open(stamp, encoding="utf-8") as f:
             unchanged = f.read().strip() == dig
     except OSError:
         unchanged = False
-    if unchanged and not args.force and os.path.exists(target):
+    if unchanged and not args.force and os.path.exists(target) and os.path.exists(ads_target):
         print("config: up to date")
         return 0
 
@@ -112,7 +114,32 @@ def main():
         print(f"config: {source}: {e}", file=sys.stderr)
         return 1
 
+    # The stand-in ads SDK's behaviour: delays, failure rate (numbers only, checked here).
+    try:
+        ads = {}
+        if os.path.exists(ads_source):  # without the file the stand-in keeps its defaults
+            with open(ads_source, encoding="utf-8") as f:
+                ads = json.load(f)
+        if not isinstance(ads, dict):
+            raise ConfigError("must hold one JSON object")
+        ads = {k: v for k, v in ads.items() if not k.startswith("_")}
+        for k, v in ads.items():
+            if k == "neverComplete":
+                if not isinstance(v, bool):
+                    raise ConfigError("neverComplete is true or false")
+            elif k in ("initDelay", "loadDelay", "failureRate", "closeButtonDelay", "seed"):
+                if isinstance(v, bool) or not isinstance(v, (int, float)) or v < 0:
+                    raise ConfigError(f"{k} must be a number of at least 0")
+            else:
+                raise ConfigError(f"unknown setting {k!r}")
+        if ads.get("failureRate", 0) > 1:
+            raise ConfigError("failureRate is a share between 0 and 1")
+    except (OSError, ValueError, ConfigError) as e:
+        print(f"config: {ads_source}: {e}", file=sys.stderr)
+        return 1
+
     os.makedirs(os.path.dirname(target), exist_ok=True)
+    write_if_changed(ads_target, (json.dumps(ads, indent=1, sort_keys=True) + "\n").encode("utf-8"))
     os.makedirs(os.path.dirname(stamp), exist_ok=True)
     write_if_changed(target, (json.dumps(links, indent=1, sort_keys=True, ensure_ascii=False) + "\n").encode("utf-8"))
     with open(stamp + ".tmp", "w", encoding="utf-8") as f:
