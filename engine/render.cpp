@@ -256,6 +256,28 @@ void drawUpright(Frame& f, float x0, float y0, float w, float h, float u0, float
     f.indices.insert(f.indices.end(), idx, idx + 6);
 }
 
+// A rectangle of one colour: the image's colour times the renderer's tint.
+void fillUpright(Frame& f, const View& v, const detail::Affine2& m, float scale, const detail::LocalRect& lr,
+                 uint32_t argb, SDL_Color tint) {
+    auto mul = [](uint32_t c, Uint8 t) { return static_cast<Uint8>((c * t + 127) / 255); };
+    SDL_Color c{mul((argb >> 16) & 255, tint.r), mul((argb >> 8) & 255, tint.g), mul(argb & 255, tint.b),
+                mul(argb >> 24, tint.a)};
+    if (c.a == 0) return;
+    float x0 = std::round(v.halfW + (m.a * lr.x0 + m.tx - v.cx) * scale);
+    float x1 = std::round(v.halfW + (m.a * lr.x1 + m.tx - v.cx) * scale);
+    float y0 = std::round(v.halfH - (m.d * lr.y0 + m.ty - v.cy) * scale);
+    float y1 = std::round(v.halfH - (m.d * lr.y1 + m.ty - v.cy) * scale);
+    SDL_FRect rect{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    if (rect.w <= 0 || rect.h <= 0 || rect.x > v.halfW * 2 || rect.y > v.screenH || rect.x + rect.w < 0 ||
+        rect.y + rect.h < 0)
+        return;
+    flush(f);
+    SDL_SetRenderDrawBlendMode(f.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(f.renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(f.renderer, &rect);
+    SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
+}
+
 void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
     Sprite* s = r.sprite().get();
     if (!s || !s->texture || s->w <= 0 || s->h <= 0) return;
@@ -272,6 +294,13 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
     detail::LocalRect lr = detail::spriteLocalRect(r);
 
     if (r.drawMode == SpriteRenderer::DrawMode::Simple) {
+        uint32_t flat = 0;
+        if (f.software && m.b == 0 && m.c == 0 && s->texture->uniformColour(flat)) {
+            // A flat colour (the veil under a dialog): a filled rectangle is several times
+            // cheaper for the software renderer than a tinted, blended image copy.
+            fillUpright(f, v, m, scale, lr, flat, col);
+            return;
+        }
         if (f.software && m.b == 0 && m.c == 0) {
             // Upright on a software target: draw a copy made at the on-screen size.
             float sx0 = std::round(v.halfW + (m.a * lr.x0 + m.tx - v.cx) * scale);

@@ -106,6 +106,19 @@ SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
     return out;
 }
 
+// 1 with the colour when every pixel is the same, else 0.
+int sameColour(SDL_Surface* s, uint32_t& argb) {
+    if (!s || s->w <= 0 || s->h <= 0) return 0;
+    const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] != first) return 0;
+    }
+    argb = first;
+    return 1;
+}
+
 bool allOpaque(SDL_Surface* s) {
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
@@ -143,6 +156,8 @@ struct DecodeJob : workers::Job {
     int knownOpaque = -1;       // from the content's opacity data; -1: scan the pixels
     SDL_Surface* surface = nullptr;
     bool opaque = false;
+    int uniform = 0;
+    uint32_t uniformArgb = 0;
     std::string error;
 
     ~DecodeJob() override {
@@ -160,6 +175,7 @@ struct DecodeJob : workers::Job {
         }
         surface = s;
         opaque = s && (knownOpaque >= 0 ? knownOpaque == 1 : allOpaque(s));
+        uniform = sameColour(s, uniformArgb);
     }
 };
 
@@ -204,6 +220,8 @@ void Texture::adopt() const {
     job_->surface = nullptr;
     if (surface_) {
         opaque_ = job_->opaque ? 1 : 0;
+        uniform_ = job_->uniform;
+        uniformArgb_ = job_->uniformArgb;
     } else {
         // As with any damaged file: one line in the log, the image stays empty and the rest
         // of the screen goes on.
@@ -233,6 +251,15 @@ bool Texture::opaque() const {
         if (opaque_ < 0) opaque_ = s && allOpaque(s) ? 1 : 0;
     }
     return opaque_ == 1;
+}
+
+bool Texture::uniformColour(uint32_t& argb) const {
+    if (uniform_ < 0) {
+        if (job_) return false;  // not decoded yet: asked again next frame
+        uniform_ = sameColour(surface_, uniformArgb_);
+    }
+    argb = uniformArgb_;
+    return uniform_ == 1;
 }
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* r) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,8 @@ public:
     bool failed() const;
     // Every pixel fully opaque (known from the content's opacity data, else scanned once).
     bool opaque() const;
+    // Every pixel the same colour (a flat veil or panel): true with that colour as 0xAARRGGBB.
+    bool uniformColour(uint32_t& argb) const;
     // The GPU copy for `r`; nullptr while the pixels have not arrived, unless drawing is
     // told to wait for them (Resources::setDrawWaitsForImages).
     SDL_Texture* textureFor(SDL_Renderer* r);
@@ -52,6 +55,8 @@ private:
     mutable SDL_Surface* surface_;
     mutable std::shared_ptr<detail::DecodeJob> job_;
     mutable int opaque_ = -1;  // -1: not known yet
+    mutable int uniform_ = -1;
+    mutable uint32_t uniformArgb_ = 0;
     int width_ = 0, height_ = 0;
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* textureRenderer_ = nullptr;
