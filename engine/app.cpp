@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <charconv>
@@ -178,6 +179,10 @@ App& App::get() {
 
 bool App::init(const AppOptions& opts, std::string& error) {
     if (initialised_) shutdown();
+    // Decoded images are large and short-lived (a full-size picture shrunk to the screen's
+    // size, a sound file's samples): such blocks go straight back to the system when freed
+    // instead of staying in the allocator's pools, on whichever thread they were made.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     opts_ = opts;
     if (opts.headless) {
         // Set before SDL starts: no display and no sound card are needed.

@@ -496,7 +496,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     }
     detail::sweepTextTextures();
     if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
-    if (f.scaledPixels > 32u * 1024 * 1024) sweepScaled(f, true, nullptr);
+    if (f.scaledPixels > 12u * 1024 * 1024) sweepScaled(f, true, nullptr);
 }
 
 namespace detail {
