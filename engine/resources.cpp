@@ -84,19 +84,29 @@ SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
         for (int x = 0; x < w; ++x) {
             int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
             uint32_t sa = 0, sr = 0, sg = 0, sb = 0, n = 0;
+            uint32_t pr = 0, pg = 0, pb = 0;  // plain sums, for blocks without any transparency
             for (int yy = y0; yy < y1; ++yy) {
                 const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + yy * src->pitch);
                 for (int xx = x0; xx < x1; ++xx) {
                     uint32_t p = row[xx], a = p >> 24;
+                    uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
                     sa += a;
-                    sr += ((p >> 16) & 255) * a;
-                    sg += ((p >> 8) & 255) * a;
-                    sb += (p & 255) * a;
+                    pr += r;
+                    pg += g;
+                    pb += b;
+                    sr += r * a;
+                    sg += g * a;
+                    sb += b * a;
                     ++n;
                 }
             }
             uint32_t px = 0;
-            if (sa > 0) {
+            if (sa == 255 * n) {
+                // Opaque (map tiles, backgrounds): a plain average, a multiply for the division.
+                const float inv = 1.f / static_cast<float>(n);
+                px = 0xFF000000u | (static_cast<uint32_t>(pr * inv + 0.5f) << 16) |
+                     (static_cast<uint32_t>(pg * inv + 0.5f) << 8) | static_cast<uint32_t>(pb * inv + 0.5f);
+            } else if (sa > 0) {
                 uint32_t a = (sa + n / 2) / n;
                 px = (a << 24) | (((sr + sa / 2) / sa) << 16) | (((sg + sa / 2) / sa) << 8) | ((sb + sa / 2) / sa);
             }
