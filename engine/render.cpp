@@ -13,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
+#include "engine/resources.h"
 #include "engine/sorting_layers.h"
 #include "engine/world.h"
 
@@ -84,6 +85,7 @@ struct Frame {
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     size_t scaledPixels = 0;
     int scaledMadeThisFrame = 0;
+    size_t scaledSourceThisFrame = 0;
 };
 
 Frame& frameState() {
@@ -210,6 +212,12 @@ SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, 
     // A sprite that changes size every frame would make a copy every frame: a budget keeps
     // that bounded (beyond it the renderer scales as it draws).
     if (f.scaledMadeThisFrame >= 48 || static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
+    // A window never waits: when images arrive together, their copies are spread over a
+    // few frames (until then the renderer scales them as it draws).
+    const size_t sourcePixels = static_cast<size_t>(s.w) * s.h;
+    if (!Resources::get().drawWaitsForImages() && f.scaledSourceThisFrame > 0 &&
+        f.scaledSourceThisFrame + sourcePixels > 1500000u)
+        return nullptr;
     SDL_Rect r{s.x, s.y, s.w, s.h};
     SDL_Surface* img = resample(s.texture->surface(), r, dw, dh);
     if (!img) return nullptr;
@@ -218,6 +226,7 @@ SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, 
     if (!t) return nullptr;
     detail::tagTexture(t, detail::textureOpaque(src));
     ++f.scaledMadeThisFrame;
+    f.scaledSourceThisFrame += sourcePixels;
     size_t px = static_cast<size_t>(dw) * dh;
     f.scaledPixels += px;
     f.scaled.emplace(key, Scaled{t, f.frameNo, px});
@@ -455,6 +464,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     f.renderer = renderer;
     ++f.frameNo;
     f.scaledMadeThisFrame = 0;
+    f.scaledSourceThisFrame = 0;
     SDL_RendererInfo info;
     f.software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     f.items.clear();
