@@ -71,6 +71,9 @@ public:
 protected:
     friend class Physics;
     virtual void buildFixtures(b2Body* body, Vec3 scaleRelToBody, Vec2 offsetRelToBody, float rotRelToBody) = 0;
+    // Moves the corners of the fixtures already built to a new scale or place on the same
+    // body; false when the kind of collider cannot (it is then built anew).
+    virtual bool reshapeFixtures(Vec3, Vec2, float) { return false; }
     std::vector<b2Fixture*> fixtures_;
     b2Body* ownBody_ = nullptr;  // static body made for a collider without a rigidbody
     Vec3 builtScale_;
@@ -117,6 +120,7 @@ public:
 
 protected:
     void buildFixtures(b2Body*, Vec3, Vec2, float) override;
+    bool reshapeFixtures(Vec3, Vec2, float) override;
 
 private:
     // The outline cut into convex pieces (local units), made again only when `paths`
@@ -124,6 +128,7 @@ private:
     std::vector<std::vector<Vec2>> pieces_;
     uint64_t piecesOf_ = 0;
     bool hasPieces_ = false;
+    std::vector<size_t> fixturePiece_;  // the piece each fixture was made from
 };
 
 class EdgeCollider2D : public Collider2D {
