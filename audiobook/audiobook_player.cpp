@@ -19,6 +19,7 @@
 #include "horse/auto_sd_sprites.h"
 #include "parents/parent_links.h"
 #include "ui/button.h"
+#include "ui/min_touch_size.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
 
@@ -163,7 +164,7 @@ void AudiobookPlayer::setChapter(int chapter) {
 
     std::string name = chapterName(chapter);
     std::replace(name.begin(), name.end(), '\n', ' ');
-    setText(chapterText, "Kapitel " + std::to_string(chapter + 1) + " - " + name);
+    setText(chapterText, "Kapitel " + std::to_string(chapter + 1) + " – " + name);
 
     if (source_) {
         source_->setClip(Resources::get().clip(chapterClipPath(chapter)));
@@ -408,17 +409,19 @@ GameObject* buildAudiobookPlayer(World& w, GameObject* parent) {
     player->indicator = scenekit::sprite(w, bar, "SeekKnob", "Sprites/UI/seek_knob", {-AudiobookPlayer::kKnobRange, 0, 0}, "UI", 43);
     // A finger is bigger than the knob: grab it a little around its edge too.
     player->indicator->addComponent<BoxCollider2D>()->setSize({1.5f, 1.1f});
+    player->indicator->addComponent<MinTouchSize>();
     player->indicator->addComponent<PanGesture>();
 
-    player->prevBtn = button(w, root, "PrevBtn", "Sprites/UI/btn_prev_chapter", {-2.3f, -1.75f, 0}, 1.1f);
+    player->prevBtn = button(w, root, "PrevBtn", "Sprites/UI/btn_prev_chapter", {-2.55f, -1.75f, 0}, 1.45f);
     player->prevBtn->addComponent<AudiobookPrevNextBtn>()->prev = true;
-    player->nextBtn = button(w, root, "NextBtn", "Sprites/UI/btn_next_chapter", {2.3f, -1.75f, 0}, 1.1f);
+    player->nextBtn = button(w, root, "NextBtn", "Sprites/UI/btn_next_chapter", {2.55f, -1.75f, 0}, 1.45f);
     player->nextBtn->addComponent<AudiobookPrevNextBtn>()->prev = false;
     player->playPauseBtn = button(w, root, "PlayPauseBtn", "Sprites/UI/btn_play", {0, -1.72f, 0}, 1.12f);
     player->playPauseBtn->addComponent<AutoSDSprites>();
     player->playPauseBtn->addComponent<AudiobookPlayPauseBtn>();
 
     player->extraTextBtn = scenekit::sprite(w, root, "VideoBtn", "Sprites/UI/btn_video", {5.9f, -1.75f, 0}, "UI", 44);
+    player->extraTextBtn->transform().setLocalScale({1.7f, 1.7f, 1});
     player->extraTextBtn->addComponent<BoxCollider2D>();
     player->extraTextBtn->addComponent<TapGesture>();
     return root;

@@ -66,7 +66,7 @@ const StandIn kTitles[] = {{"Map", "Die Karte"},
                            {"PreGameScreen", "Gleich geht's los"},
                            {"TournamentResult", "Siegerehrung"},
                            {"FoodStation", "Futterplatz"},
-                           {"Horseshoegame", "Hufschmiede"},
+                           {"Horseshoegame", "Hufschmied"},
                            {"AudiobookRoom", "Hörspielzelt"},
                            {"TrophyRoom", "Pokalzimmer"}};
 

@@ -1,10 +1,13 @@
 #include "guidance/explain_badge.h"
 
+#include <cmath>
+
 #include "core/lumo_control.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/time.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/random.h"
@@ -66,6 +69,8 @@ void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool
     }
     if (talking) stopAllRoutines();
 
+    restPortrait();
+    activePortrait_ = nullptr;
     for (GameObject* p : {yolaBadge, ilvyBadge, yolaIlvyBadge, neutralBadge})
         if (p) p->setActive(false);
     // An invisible talk is a voice-over: not even the round frame shows, and the badge
@@ -79,6 +84,8 @@ void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool
         GameObject* portrait = key == "i" ? ilvyBadge : key == "y" ? yolaBadge : key == "yi" ? yolaIlvyBadge : nullptr;
         if (!portrait) portrait = neutralBadge;
         if (portrait) portrait->setActive(true);
+        activePortrait_ = portrait;
+        bobTime_ = 0;
         if (talkIcon) talkIcon->setActive(true);
     }
     tellAudiobook("HostPausesAudiobook", false);
@@ -111,6 +118,31 @@ Routine ExplainBadge::iconRoutine() {
 Routine ExplainBadge::endRoutine(float after) {
     co_await waitSeconds(after);
     endTalk();
+}
+
+void ExplainBadge::restPortrait() {
+    if (activePortrait_ && portraitMoved_) {
+        activePortrait_->transform().setLocalPosition(portraitRest_);
+        activePortrait_->transform().setLocalScale({1.f, 1.f, 1.f});
+    }
+    portraitMoved_ = false;
+}
+
+void ExplainBadge::update() {
+    GameObject* p = speakingPortrait();
+    if (!p) {
+        restPortrait();
+        return;
+    }
+    if (!portraitMoved_) {
+        portraitRest_ = p->transform().localPosition();
+        portraitMoved_ = true;
+    }
+    // A lively nod about two and a half times a second, like someone telling a story.
+    bobTime_ += Time::get().deltaTime();
+    const float beat = std::fabs(std::sin(bobTime_ * 3.14159f * 2.5f));
+    p->transform().setLocalPosition({portraitRest_.x, portraitRest_.y + 0.09f * beat, portraitRest_.z});
+    p->transform().setLocalScale({1.f + 0.025f * beat, 1.f - 0.02f * beat, 1.f});
 }
 
 void ExplainBadge::endTalk() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/routine.h"
 
 namespace eng {
@@ -60,6 +61,9 @@ public:
     static constexpr float kTrailingPause = 0.5f;
 
     void onDisable() override;
+    // The speaking girl's portrait bobs while her line plays; the others rest.
+    void update() override;
+    eng::GameObject* speakingPortrait() const { return talking && !invisible_ ? activePortrait_ : nullptr; }
 
 private:
     eng::Routine iconRoutine();
@@ -74,5 +78,10 @@ private:
 
     eng::GameObject* badgeDelegate_ = nullptr;
     bool invisible_ = false;
+    eng::GameObject* activePortrait_ = nullptr;
+    eng::Vec3 portraitRest_{0, 0, 0};
+    bool portraitMoved_ = false;
+    float bobTime_ = 0;
+    void restPortrait();
     static inline bool captionsSuppressed_ = false;
 };

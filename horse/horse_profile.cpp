@@ -15,6 +15,7 @@
 #include "horse/horse_portrait.h"
 #include "horse/level_bar.h"
 #include "ui/button.h"
+#include "ui/min_touch_size.h"
 
 using namespace eng;
 
@@ -270,6 +271,8 @@ GameObject* buildHorseProfile(World& w, GameObject* parent) {
     // Delete button on the top-right corner; the archive gives it its handler.
     card->deleteBtn = sprite(w, root, "DeleteBtn", "Sprites/UI/btn_delete", {2.55f, 4.4f, 0}, 45, 0.62f);
     card->deleteBtn->addComponent<Button>();
+    // The bin is small on a card in the list; its touch area is fingertip-sized anyway.
+    card->deleteBtn->addComponent<MinTouchSize>();
     card->deleteBtn->setActive(false);
     return root;
 }

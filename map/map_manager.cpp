@@ -211,11 +211,15 @@ void MapManager::ShowHelp() {
 }
 
 void MapManager::HorseArchiveOpens() {
-    if (tutorialState() != 0 || tutorials.size() < 2) return;
+    // With no horse yet the list is empty: whatever the tour state, the hosts point at the
+    // new-horse door and say so.
+    LumoControl* c = LumoControl::control;
+    const bool noHorse = c && c->saveData && c->saveData->horses.empty();
+    if ((tutorialState() != 0 && !noHorse) || tutorials.size() < 2) return;
     // Stopping the step force-quits its badge, so only a step that still talks is stopped:
     // otherwise the forced quit would cut whatever line the badge plays now.
     if (tutorials[0] && tutorials[0]->running) tutorials[0]->StopTutorial();
-    if (tutorials[1] && tutorialState() == 0) tutorials[1]->StartTutorial();
+    if (tutorials[1] && (tutorialState() == 0 || noHorse)) tutorials[1]->StartTutorial();
 }
 
 void MapManager::HorseArchiveClosed() {}

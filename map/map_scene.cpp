@@ -23,6 +23,7 @@
 #include "map/follow_target.h"
 #include "map/map_android_back_manager.h"
 #include "map/map_background.h"
+#include "map/map_butterfly.h"
 #include "map/map_layout.h"
 #include "map/map_manager.h"
 #include "map/map_place_btn.h"
@@ -494,6 +495,25 @@ void buildMap(World& w) {
                                          "Default", decoOrder++);
         drift(o, 0.5f + 0.15f * static_cast<float>(i % 3), 9.f + 2.f * static_cast<float>(i % 4),
               0.17f * static_cast<float>(i));
+    }
+
+    // Butterflies flutter over the meadow near some places, so the map never stands still.
+    {
+        const char* keys[] = {"race", "food_station", "trophy_room", "audiobook", "cross_country"};
+        const Vec2 offsets[] = {{-3.5f, 3.2f}, {2.5f, 2.8f}, {-2.8f, 2.2f}, {3.0f, 2.6f}, {-3.0f, 3.0f}};
+        for (int i = 0; i < 5; ++i) {
+            const MapPlaceInfo* at = l.place(keys[i]);
+            if (!at) continue;
+            GameObject* b = scenekit::sprite(w, map, "Butterfly" + std::to_string(i),
+                                             "Sprites/Map/deco_butterfly_" + std::to_string(1 + i % 3),
+                                             {at->pos.x + offsets[i].x, at->pos.y + offsets[i].y, 0}, "Default", 380 + i);
+            b->transform().setLocalScale({1.1f, 1.1f, 1});
+            auto* f = b->addComponent<MapButterfly>();
+            f->home = b->transform().localPosition();
+            f->phase = 1.7f * static_cast<float>(i);
+            f->period = 6.f + static_cast<float>(i % 3);
+            f->radius = 1.1f + 0.2f * static_cast<float>(i % 2);
+        }
     }
 
     const PointerTargets targets{tapPoint(&sl),

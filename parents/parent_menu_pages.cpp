@@ -218,7 +218,7 @@ GameObject* mainPage(World& w, GameObject* area, const ParentLinks& links) {
     p.paragraph(
         "Ihr Kind gestaltet eigene Pferde, pflegt und schmückt sie im Stall und reitet mit ihnen Turniere im "
         "Wettreiten, Geländereiten und Springreiten. Reiten macht hungrig und nutzt die Hufeisen ab: Am Futterplatz "
-        "und in der Hufschmiede kommen die Pferde in zwei kleinen Fangspielen wieder zu Kräften. Für erledigte "
+        "und beim Hufschmied kommen die Pferde in zwei kleinen Fangspielen wieder zu Kräften. Für erledigte "
         "Aufgaben werden nach und nach die Kapitel eines Hörspiels frei, das im Spiel weiterläuft. Lesen muss Ihr "
         "Kind dafür nicht: Yola und Ilvy erklären alles mit ihren Stimmen.");
 
@@ -287,7 +287,7 @@ GameObject* helpPage(World& w, GameObject* area) {
         "Sprinten. Am Computer gehen auch die Pfeiltasten oder W, A, S, D, die Leertaste zum Springen und die "
         "Umschalttaste zum Sprinten. Die nächste Schwierigkeit öffnet sich mit einem Goldpokal auf der Stufe davor.");
 
-    p.subheading("Futterplatz und Hufschmiede");
+    p.subheading("Futterplatz und Hufschmied");
     p.paragraph(
         "Ist das Pferd zu hungrig oder sind die Hufeisen abgelaufen, schickt das Turnier Ihr Kind zuerst dorthin. Von "
         "oben fällt Futter oder fallen Hufeisen: den Wagen mit dem Finger hin und her schieben, alles auffangen und "

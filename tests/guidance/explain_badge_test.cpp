@@ -190,3 +190,26 @@ TEST(ExplainBadge, CaptionsWaitWhileTheAudiobookPanelIsOpen) {
     ExplainBadge::setCaptionsSuppressed(false);
     EXPECT_TRUE(badge->caption->activeSelf()) << "closing the panel brings the talking host's words back";
 }
+
+TEST(ExplainBadge, TheSpeakingGirlNodsAndRestsWhenTheLineIsOver) {
+    BadgeScene s = makeScene();
+    harness::frames(1);
+    s.a->talk("line_nr01_y", s.delegate->gameObject(), false);
+    GameObject* yola = s.a->yolaBadge;
+    ASSERT_EQ(s.a->speakingPortrait(), yola);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 40; ++i) {
+        harness::frames(1);
+        low = std::min(low, yola->transform().localPosition().y);
+        high = std::max(high, yola->transform().localPosition().y);
+    }
+    EXPECT_GT(high - low, 0.05f) << "her portrait bobs while she speaks";
+    EXPECT_FALSE(s.a->ilvyBadge->activeSelf());
+    harness::seconds(4.f);
+    EXPECT_EQ(s.a->speakingPortrait(), nullptr);
+    EXPECT_FLOAT_EQ(yola->transform().localPosition().y, 0.f) << "and rests when the line is over";
+    // A voice-over shows no portrait, so nothing nods.
+    s.a->talk("line_nr01_i", nullptr, true);
+    EXPECT_EQ(s.a->speakingPortrait(), nullptr);
+    restoreContent();
+}

@@ -240,8 +240,14 @@ TEST(MapManager, OpeningTheArchiveAtTheStartSwitchesToTheNewHorseStep) {
     EXPECT_EQ(maptest::badge()->currentSoundFile, "tutorial_02_archive_newhorse_y");
     EXPECT_EQ(LumoControl::control->saveData->tutorialState, 0) << "the creator moves the tour on";
 
-    // Once the opening line has moved the tour on, opening the archive starts nothing.
+    // The opening line has moved the tour on while the child listened: the list is still
+    // empty, so the hosts still point at the new-horse door.
     m = maptest::openMap({.tutorialState = 12, .horses = 0});
+    LumoControl::control->saveData->tutorialState = 1;
+    World::get().findWithTag("SceneManager")->sendMessage("HorseArchiveOpens", {}, false);
+    EXPECT_TRUE(m->tutorials[1]->running);
+    // With a horse in the list, opening it later starts nothing.
+    m = maptest::openMap({.tutorialState = 12, .horses = 1});
     LumoControl::control->saveData->tutorialState = 1;
     World::get().findWithTag("SceneManager")->sendMessage("HorseArchiveOpens", {}, false);
     EXPECT_FALSE(m->anyTutorialRunning());
