@@ -472,6 +472,11 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     f.seq = 0;
     for (GameObject* root : World::get().roots()) collect(root, f);
 
+    // Images decoded only when needed are asked for together, so the workers decode them
+    // side by side while the drawing starts.
+    for (const Item& it : f.items)
+        if (it.sprite)
+            if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture) sp->texture->request();
     std::sort(f.items.begin(), f.items.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
@@ -506,7 +511,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     }
     detail::sweepTextTextures();
     if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
-    if (f.scaledPixels > 12u * 1024 * 1024) sweepScaled(f, true, nullptr);
+    if (f.scaledPixels > 6u * 1024 * 1024) sweepScaled(f, true, nullptr);
 }
 
 namespace detail {

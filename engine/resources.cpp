@@ -116,6 +116,37 @@ SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
     return out;
 }
 
+// The same for a picture without alpha as the PNG loader gives it (three bytes a pixel,
+// red first): shrunk straight away, never held at full size in four bytes a pixel.
+SDL_Surface* shrinkRgb24(SDL_Surface* src, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
+    std::vector<int> xs(static_cast<size_t>(w) + 1);
+    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
+    for (int y = 0; y < h; ++y) {
+        int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+            uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int yy = y0; yy < y1; ++yy) {
+                const uint8_t* p = static_cast<const uint8_t*>(src->pixels) + yy * src->pitch + x0 * 3;
+                for (int xx = x0; xx < x1; ++xx, p += 3) {
+                    r += p[0];
+                    g += p[1];
+                    b += p[2];
+                    ++n;
+                }
+            }
+            const float inv = 1.f / static_cast<float>(n);
+            dst[x] = 0xFF000000u | (static_cast<uint32_t>(r * inv + 0.5f) << 16) |
+                     (static_cast<uint32_t>(g * inv + 0.5f) << 8) | static_cast<uint32_t>(b * inv + 0.5f);
+        }
+    }
+    return out;
+}
+
 // 1 with the colour when every pixel is the same, else 0.
 int sameColour(SDL_Surface* s, uint32_t& argb) {
     if (!s || s->w <= 0 || s->h <= 0) return 0;
@@ -174,9 +205,20 @@ struct DecodeJob : workers::Job {
         if (surface) SDL_FreeSurface(surface);
     }
     void run() override {
-        SDL_Surface* s = loadSurface(file);
+        SDL_Surface* s = nullptr;
+        SDL_Surface* raw = IMG_Load(file.c_str());
+        if (raw && raw->format->format == SDL_PIXELFORMAT_RGB24 && (raw->w != width || raw->h != height)) {
+            s = shrinkRgb24(raw, width, height);
+            SDL_FreeSurface(raw);
+            if (!s) error = "out of memory";
+        } else if (raw && raw->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+        } else {
+            s = raw;
+        }
         if (!s) {
-            error = IMG_GetError();
+            if (error.empty()) error = IMG_GetError();
         } else if (s->w != width || s->h != height) {
             SDL_Surface* small = shrink(s, width, height);
             SDL_FreeSurface(s);
@@ -240,6 +282,15 @@ void Texture::adopt() const {
     job_.reset();
 }
 
+void Texture::request() const {
+    if (job_ && !submitted_) {
+        submitted_ = true;
+        workers::submit(job_);
+    }
+}
+
+bool Texture::requested() const { return submitted_; }
+
 bool Texture::ready() const {
     adopt();
     return !job_;
@@ -249,6 +300,7 @@ bool Texture::failed() const { return ready() && !surface_; }
 
 SDL_Surface* Texture::surface() const {
     if (job_) {
+        request();
         workers::wait(*job_);
         adopt();
     }
@@ -274,6 +326,7 @@ bool Texture::uniformColour(uint32_t& argb) const {
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* r) {
     if (!r) return nullptr;
+    request();
     if (!ready() && !Resources::get().drawWaitsForImages()) return nullptr;
     if (!surface()) return nullptr;
     if (texture_ && textureRenderer_ == r) return texture_;
@@ -441,7 +494,7 @@ const std::unordered_map<std::string, std::vector<float>>& Resources::meta(const
 
 // The texture of one image file: cached, or a new one whose pixels a worker decodes.
 std::shared_ptr<Texture> Resources::loadTexture(const std::string& file, const std::string& folder,
-                                                const std::string& stem, float& scale) {
+                                                const std::string& stem, float& scale, bool whenNeeded) {
     scale = 1.f;
     if (auto it = textures_.find(file); it != textures_.end()) {
         const auto& t = it->second;
@@ -470,7 +523,10 @@ std::shared_ptr<Texture> Resources::loadTexture(const std::string& file, const s
         job->height = h;
         if (auto o = lookupMeta(&meta(folder + "/_opacity.json"), stem); o && !o->empty()) job->knownOpaque = (*o)[0] != 0;
         tex = std::make_shared<Texture>(job, w, h, file);
-        workers::submit(job);
+        if (whenNeeded)
+            tex->submitted_ = false;
+        else
+            workers::submit(job);
     } else {
         SDL_Surface* s = loadSurface(file);
         if (!s) {
@@ -527,7 +583,7 @@ std::vector<SpritePtr> Resources::sheet(const std::string& path) {
         float scale = 1.f;
         // A sheet owns its images' pixels: they stay out of the single-image cache.
         const bool cached = textures_.count(f.string()) > 0;
-        std::shared_ptr<Texture> tex = loadTexture(f.string(), dir, f.stem().string(), scale);
+        std::shared_ptr<Texture> tex = loadTexture(f.string(), dir, f.stem().string(), scale, true);
         if (!cached) textures_.erase(f.string());
         if (!tex) continue;
         out.push_back(makeSpriteFrom(std::move(tex), f.stem().string(), &pivots, &borders, scale));
@@ -640,6 +696,21 @@ void Resources::releaseNow(bool sceneChange) {
     const std::unordered_set<std::string> sheetsWereKept = sceneChange ? std::move(keptSheetDirs_) : keptSheetDirs_;
     if (sceneChange) keptSheetDirs_.clear();
     size_t kept = 0;
+    // Sprites first: a released sprite lets go of its texture.
+    dropUnshared(sprites_);
+    if (sceneChange) {
+        // Single images before sheets, biggest first: a background or a map tile costs the
+        // most to decode again.
+        std::vector<std::shared_ptr<Texture>> unused;
+        for (auto& [file, t] : textures_)
+            if (t.use_count() == 1 && !wasKept.count(t.get())) unused.push_back(t);
+        std::sort(unused.begin(), unused.end(), [](auto& a, auto& b) { return pixelBytes(*a) > pixelBytes(*b); });
+        for (auto& t : unused)
+            if (kept + pixelBytes(*t) <= keepBudget_) {
+                kept += pixelBytes(*t);
+                kept_.push_back(t);
+            }
+    }
     // A sheet goes when none of its sprites is held outside it.
     for (auto it = sheets_.begin(); it != sheets_.end();) {
         bool used = std::any_of(it->second.begin(), it->second.end(),
@@ -659,20 +730,6 @@ void Resources::releaseNow(bool sceneChange) {
             }
         }
         it = sheets_.erase(it);
-    }
-    // Sprites before textures: a released sprite lets go of its texture.
-    dropUnshared(sprites_);
-    if (sceneChange) {
-        // Biggest first: they cost the most to decode again.
-        std::vector<std::shared_ptr<Texture>> unused;
-        for (auto& [file, t] : textures_)
-            if (t.use_count() == 1 && !wasKept.count(t.get())) unused.push_back(t);
-        std::sort(unused.begin(), unused.end(), [](auto& a, auto& b) { return pixelBytes(*a) > pixelBytes(*b); });
-        for (auto& t : unused)
-            if (kept + pixelBytes(*t) <= keepBudget_) {
-                kept += pixelBytes(*t);
-                kept_.push_back(t);
-            }
     }
     dropUnshared(textures_);
     dropUnshared(clips_);
@@ -751,7 +808,7 @@ bool Resources::prefetchPending() const {
         if (!t->ready()) return true;
     for (auto& sh : prefetchedSheets_)
         for (auto& s : sh)
-            if (s->texture && !s->texture->ready()) return true;
+            if (s->texture && s->texture->requested() && !s->texture->ready()) return true;
     return false;
 }
 

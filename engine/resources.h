@@ -35,6 +35,10 @@ public:
     SDL_Surface* surface() const;
     // True once the pixels are here (or the decode has failed); never waits.
     bool ready() const;
+    // Starts the decode of an image decoded only when needed (a sheet's pictures: a horse
+    // shows one mane of the many in its sheet). Drawing asks for it; so do pixel readers.
+    void request() const;
+    bool requested() const;
     bool failed() const;
     // Every pixel fully opaque (known from the content's opacity data, else scanned once).
     bool opaque() const;
@@ -54,6 +58,7 @@ private:
     void adopt() const;  // takes the finished decode's pixels (main thread)
     mutable SDL_Surface* surface_;
     mutable std::shared_ptr<detail::DecodeJob> job_;
+    mutable bool submitted_ = true;
     mutable int opaque_ = -1;  // -1: not known yet
     mutable int uniform_ = -1;
     mutable uint32_t uniformArgb_ = 0;
@@ -163,7 +168,7 @@ public:
 
 private:
     std::shared_ptr<Texture> loadTexture(const std::string& file, const std::string& folder, const std::string& stem,
-                                         float& scale);
+                                         float& scale, bool whenNeeded = false);
     const std::unordered_map<std::string, std::vector<float>>& meta(const std::string& file);
     void remember(const std::string& path, bool isSheet);
     void rememberClip(const std::string& path);
@@ -184,7 +189,7 @@ private:
     std::vector<std::string> keepLater_;
     std::vector<std::shared_ptr<Texture>> kept_;
     std::unordered_set<std::string> keptSheetDirs_;
-    size_t keepBudget_ = 48u << 20;
+    size_t keepBudget_ = 32u << 20;
     std::string clipScene_;
     std::unordered_map<std::string, std::vector<std::string>> sceneClips_;
     std::unordered_map<std::string, std::shared_ptr<detail::ClipJob>> clipJobs_;

@@ -76,7 +76,7 @@ protected:
         Resources::get().clear();
         Resources::get().setDrawWaitsForImages(true);
         Resources::get().setScreenPixelsPerUnit(0);
-        Resources::get().setKeepBudget(48u << 20);
+        Resources::get().setKeepBudget(32u << 20);
     }
     void camera() {
         auto* o = World::get().create("Main Camera");
@@ -177,6 +177,29 @@ TEST_F(ImageLoadingTest, BigImagesAreHeldAtTheSizeTheScreenShowsThemAndKeepTheir
     ASSERT_EQ(tile->texture->surface()->w, 1000);
     EXPECT_EQ(tile->texture->alphaAt(10, 10), 255);
     EXPECT_TRUE(tile->texture->opaque()) << "scanned on the worker when the content says nothing";
+
+    // A picture without alpha (as the map tiles and backgrounds are stored) shrinks the same.
+    {
+        SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 2000, 1200, 24, SDL_PIXELFORMAT_RGB24);
+        for (int y = 0; y < 1200; ++y) {
+            auto* row = static_cast<uint8_t*>(rgb->pixels) + y * rgb->pitch;
+            for (int x = 0; x < 2000; ++x) {
+                row[3 * x] = x < 1000 ? 255 : 0;
+                row[3 * x + 1] = x < 1000 ? 0 : 255;
+                row[3 * x + 2] = 40;
+            }
+        }
+        ASSERT_EQ(IMG_SavePNG(rgb, (dir / "Sprites/Map/rgb.png").c_str()), 0);
+        SDL_FreeSurface(rgb);
+    }
+    SpritePtr plain = Resources::get().sprite("Sprites/Map/rgb");
+    ASSERT_EQ(plain->w, 1000);
+    SDL_Surface* ps = plain->texture->surface();
+    ASSERT_NE(ps, nullptr);
+    auto at = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(ps->pixels) + y * ps->pitch)[x]; };
+    EXPECT_EQ(at(10, 10), 0xFFFF0028u);
+    EXPECT_EQ(at(990, 590), 0xFF00FF28u);
+    EXPECT_TRUE(plain->texture->opaque());
 
     SpritePtr small = Resources::get().sprite("Sprites/Map/small");
     EXPECT_EQ(small->w, 200) << "small images keep their pixels";
