@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audiobook/audiobook_badges.h"
 #include "audiobook/audiobook_player_buttons.h"
 #include "core/lumo_control.h"
 #include "core/save_data.h"
@@ -175,6 +176,12 @@ void AudiobookPlayer::setChapter(int chapter) {
     setText(progressText, timeText(0));
     playerPerc = 0;
     placeKnob(0);
+
+    if (chapterPicture)
+        if (auto* r = chapterPicture->getComponent<SpriteRenderer>()) {
+            r->setSprite(Resources::get().sprite(scenekit::half(audiobookbadges::chapterPicturePath(chapter))));
+            r->setColor(chapterUnlocked(chapter) ? Color::white() : Color{0.72f, 0.72f, 0.72f, 0.6f});
+        }
 
     auto* ppb = playPauseBtn ? playPauseBtn->getComponent<AudiobookPlayPauseBtn>() : nullptr;
     if (chapterUnlocked(chapter)) {
@@ -419,6 +426,9 @@ GameObject* buildAudiobookPlayer(World& w, GameObject* parent) {
     player->playPauseBtn = button(w, root, "PlayPauseBtn", "Sprites/UI/btn_play", {0, -1.72f, 0}, 1.12f);
     player->playPauseBtn->addComponent<AutoSDSprites>();
     player->playPauseBtn->addComponent<AudiobookPlayPauseBtn>();
+
+    player->chapterPicture = scenekit::sprite(w, root, "ChapterPicture", "Sprites/Audiobook/chapter_00", {-5.35f, -1.72f, 0}, "UI", 44);
+    player->chapterPicture->transform().setLocalScale({0.5f, 0.5f, 1});
 
     player->extraTextBtn = scenekit::sprite(w, root, "VideoBtn", "Sprites/UI/btn_video", {5.9f, -1.75f, 0}, "UI", 44);
     player->extraTextBtn->transform().setLocalScale({1.7f, 1.7f, 1});

@@ -37,6 +37,7 @@ public:
     eng::GameObject* playPauseBtn = nullptr;
     eng::GameObject* nextBtn = nullptr;
     eng::GameObject* prevBtn = nullptr;
+    eng::GameObject* chapterPicture = nullptr;  // the chapter's picture, so it is known without reading
 
     eng::Vec3 calculatedIndiPosistion;  // knob position accumulated during a drag
     float playerPerc = 0;               // played fraction

@@ -2,11 +2,13 @@
 
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
+#include "engine/audio.h"
 #include "engine/game_object.h"
 #include "engine/script_driver.h"
 #include "engine/world.h"
 #include "platform/save_json.h"
 
+#include <cstdio>
 #include <fstream>
 
 using namespace eng;
@@ -33,10 +35,25 @@ bool dumpSave(const std::vector<std::string>& args, std::string& error) {
 }
 }  // namespace
 
+// Script step "audio-mark NAME": prints the moment on the sound device's clock, so a
+// recording of what the game played can be cut at the script's steps.
+static bool audioMark(const std::vector<std::string>& args, std::string& error) {
+    if (args.size() != 1) {
+        error = "audio-mark needs a name";
+        return false;
+    }
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f", Audio::secondsSinceOpen());
+    std::printf("[audio-mark] %s %s\n", args[0].c_str(), t);
+    std::fflush(stdout);
+    return true;
+}
+
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
     sceneflow::prepareLoadingScreen();
     ScriptDriver::registerCommand("dump-save", dumpSave);
+    ScriptDriver::registerCommand("audio-mark", audioMark);
     if (firstScene != "Intro" && firstScene != "EngineDemo" && !LumoControl::control) {
         World::get().create("LumoControl")->addComponent<LumoControl>();
         World::get().instantiate("Prefabs/General/AdsManager");

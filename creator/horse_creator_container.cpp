@@ -10,6 +10,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/gestures.h"
+#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
@@ -141,6 +142,14 @@ void HorseCreatorContainer::fillWithItems(int tab) {
         // Named for scripts and logs: "Item_Color_05", "Item_Mane_03".
         card->setName(std::string("Item_") + itemTypeWord(type) + "_" + (id < 10 ? "0" : "") + std::to_string(id));
         auto* r = card->getComponent<SpriteRenderer>();
+        if (inHorseBox && !(r && r->sprite())) {
+            // An imported or edited horse may own an item we have no picture of: leave it
+            // out rather than show an empty card.
+            log(std::string("HorseBox drawer: no artwork for ") + std::string(ItemTypeName(type)) + " " +
+                std::to_string(id) + "; card left out");
+            world().destroyImmediate(card);
+            continue;
+        }
         made.push_back(card);
         widths.push_back(r && r->sprite() ? r->bounds().size().x : 0.f);
     }

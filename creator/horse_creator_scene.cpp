@@ -356,12 +356,12 @@ void buildHorseCreator(World& w) {
     tut->soundFile = "tutorial_03_creator_y";
     const Vec3 body{-0.6f, 3.7f, 0};  // the horse's barrel, from its feet
     tut->segments = {
-        {hint(w, "HintColor", "Item_Color_06", {}, "", {}, false), 2.5f, 1.7f, nullptr},
-        {hint(w, "HintHorse", "Horse", body, "", {}, false), 4.2f, 1.6f, nullptr},
-        {hint(w, "HintDrag", "Item_Color_06", {}, "Horse", body, true), 5.9f, 3.6f, nullptr},
-        {hint(w, "HintManeTab", "Tab_Mane", {}, "", {}, false), 9.8f, 1.3f, nullptr},
-        {hint(w, "HintTailTab", "Tab_Tail", {}, "", {}, false), 11.1f, 1.3f, nullptr},
-        {hint(w, "HintOK", "OKBtn", {}, "", {}, false), 13.6f, 3.0f, nullptr},
+        {hint(w, "HintColor", "Item_Color_06", {}, "", {}, false), 0.8f, 1.5f, nullptr},
+        {hint(w, "HintHorse", "Horse", body, "", {}, false), 2.4f, 1.3f, nullptr},
+        {hint(w, "HintDrag", "Item_Color_06", {}, "Horse", body, true), 3.8f, 2.6f, nullptr},
+        {hint(w, "HintManeTab", "Tab_Mane", {}, "", {}, false), 6.7f, 1.0f, nullptr},
+        {hint(w, "HintTailTab", "Tab_Tail", {}, "", {}, false), 7.8f, 1.0f, nullptr},
+        {hint(w, "HintOK", "OKBtn", {}, "", {}, false), 9.0f, 2.2f, nullptr},
     };
     mgr->tutorial = tut;
 }

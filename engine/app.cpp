@@ -159,6 +159,7 @@ bool keyFromSdl(SDL_Keycode k, Key& out) {
         case SDLK_RETURN: case SDLK_KP_ENTER: out = Key::Enter; return true;
         case SDLK_BACKSPACE: out = Key::Backspace; return true;
         case SDLK_AC_BACK: out = Key::Back; return true;
+        case SDLK_p: out = Key::P; return true;
         default: return false;
     }
 }

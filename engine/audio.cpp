@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/time.h"
 #include "engine/workers.h"
 
@@ -22,6 +23,7 @@ struct AudioState {
     Uint16 format = 0;
     int channels = 0;
     bool muted = false;
+    Uint64 openedAt = 0;
     // Which source a mixer channel plays for (null: a one-shot or nothing), so a source
     // never halts a channel that has since been given to another sound.
     std::vector<AudioSource*> owner;
@@ -222,6 +224,9 @@ bool Audio::open() {
     s.format = fmt;
     s.channels = ch;
     s.open = true;
+    s.openedAt = SDL_GetPerformanceCounter();
+    log("audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " device, " +
+        std::to_string(freq) + " Hz, " + std::to_string(ch) + " channels, format " + std::to_string(fmt));
     Mix_AllocateChannels(32);
     Mix_MasterVolume(s.muted ? 0 : MIX_MAX_VOLUME);
     return true;
@@ -243,6 +248,12 @@ void Audio::close() {
 bool Audio::available() { return st().open; }
 
 bool Audio::masterMuted() { return st().muted; }
+
+double Audio::secondsSinceOpen() {
+    const auto& s = st();
+    if (!s.open) return 0;
+    return static_cast<double>(SDL_GetPerformanceCounter() - s.openedAt) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 void Audio::setDevicePaused(bool p) {
     if (!st().open) return;

@@ -77,6 +77,9 @@ public:
     static bool available();
     static void setMasterMuted(bool m);
     static bool masterMuted();
+    // Seconds of real time since the device opened (0 without one): a recording of the
+    // device's output lines up with it.
+    static double secondsSinceOpen();
     // Holds every playing channel and the music stream where they are (a full-screen ad
     // over the game); false lets them go on.
     static void setDevicePaused(bool p);

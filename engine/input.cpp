@@ -9,7 +9,7 @@ bool keyFromName(const std::string& n, Key& out) {
         {"left", Key::Left},   {"right", Key::Right},   {"up", Key::Up},         {"down", Key::Down},
         {"w", Key::W},         {"a", Key::A},           {"s", Key::S},           {"d", Key::D},
         {"space", Key::Space}, {"shift", Key::Shift},   {"escape", Key::Escape}, {"enter", Key::Enter},
-        {"backspace", Key::Backspace}, {"back", Key::Back}};
+        {"backspace", Key::Backspace}, {"back", Key::Back}, {"p", Key::P}};
     auto it = names.find(n);
     if (it == names.end()) return false;
     out = it->second;

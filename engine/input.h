@@ -7,8 +7,8 @@
 namespace eng {
 
 // Keys the game and the script driver know by name.
-enum class Key { Left, Right, Up, Down, W, A, S, D, Space, Shift, Escape, Enter, Backspace, Back, Count };
-// "left" "right" "up" "down" "w" "a" "s" "d" "space" "shift" "escape" "enter" "backspace" "back"
+enum class Key { Left, Right, Up, Down, W, A, S, D, Space, Shift, Escape, Enter, Backspace, Back, P, Count };
+// "left" "right" "up" "down" "w" "a" "s" "d" "space" "shift" "escape" "enter" "backspace" "back" "p"
 bool keyFromName(const std::string& name, Key& out);
 
 // Keyboard, game pad and text input, gathered once per frame by the app.

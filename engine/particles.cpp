@@ -33,37 +33,48 @@ size_t ParticleSystem::aliveCount() const {
 
 void ParticleSystem::onDisable() { clear(); }
 
+bool ParticleSystem::spawnOne() {
+    auto& rnd = Random::get();
+    Particle* slot = nullptr;
+    for (auto& p : pool_)
+        if (!p.alive) {
+            slot = &p;
+            break;
+        }
+    if (!slot && static_cast<int>(pool_.size()) < maxParticles) {
+        pool_.push_back({});
+        slot = &pool_.back();
+        slot->obj = world().create("Particle", gameObject());
+        slot->r = slot->obj->addComponent<SpriteRenderer>();
+    }
+    if (!slot) return false;
+    float ang = (directionDegrees + rnd.range(-spreadDegrees / 2, spreadDegrees / 2)) * kDegToRad;
+    float sp = rnd.range(speedRange.x, speedRange.y);
+    slot->pos = {rnd.range(-areaExtents.x, areaExtents.x), rnd.range(-areaExtents.y, areaExtents.y)};
+    slot->vel = {std::cos(ang) * sp, std::sin(ang) * sp};
+    slot->age = 0;
+    slot->life = lifetime * rnd.range(0.8f, 1.2f);
+    slot->alive = true;
+    slot->r->setSprite(sprite);
+    slot->r->setSortingLayer(sortingLayer);
+    slot->r->setSortingOrder(sortingOrder);
+    slot->obj->setActive(true);
+    return true;
+}
+
+int ParticleSystem::emit(int count) {
+    int made = 0;
+    while (made < count && spawnOne()) ++made;
+    return made;
+}
+
 void ParticleSystem::update() {
     const float dt = Time::get().deltaTime();
-    auto& rnd = Random::get();
     if (emitting_ && rate > 0) {
         carry_ += rate * dt;
         while (carry_ >= 1.f) {
             carry_ -= 1.f;
-            Particle* slot = nullptr;
-            for (auto& p : pool_)
-                if (!p.alive) {
-                    slot = &p;
-                    break;
-                }
-            if (!slot && static_cast<int>(pool_.size()) < maxParticles) {
-                pool_.push_back({});
-                slot = &pool_.back();
-                slot->obj = world().create("Particle", gameObject());
-                slot->r = slot->obj->addComponent<SpriteRenderer>();
-            }
-            if (!slot) break;
-            float ang = (directionDegrees + rnd.range(-spreadDegrees / 2, spreadDegrees / 2)) * kDegToRad;
-            float sp = rnd.range(speedRange.x, speedRange.y);
-            slot->pos = {rnd.range(-areaExtents.x, areaExtents.x), rnd.range(-areaExtents.y, areaExtents.y)};
-            slot->vel = {std::cos(ang) * sp, std::sin(ang) * sp};
-            slot->age = 0;
-            slot->life = lifetime * rnd.range(0.8f, 1.2f);
-            slot->alive = true;
-            slot->r->setSprite(sprite);
-            slot->r->setSortingLayer(sortingLayer);
-            slot->r->setSortingOrder(sortingOrder);
-            slot->obj->setActive(true);
+            if (!spawnOne()) break;
         }
     } else {
         carry_ = 0;

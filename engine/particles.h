@@ -35,6 +35,9 @@ public:
     void play();
     void stop();   // stops emitting; live particles fade out
     void clear();  // removes every live particle
+    // A one-shot burst: `count` particles at once (fewer when the pool is full), whether or
+    // not the system is emitting. Returns how many were made.
+    int emit(int count);
     bool isEmitting() const { return emitting_; }
     size_t aliveCount() const;
 
@@ -50,6 +53,7 @@ private:
         float age = 0, life = 0;
         bool alive = false;
     };
+    bool spawnOne();
     std::vector<Particle> pool_;
     bool emitting_ = false;
     float carry_ = 0;

@@ -28,6 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kScriptTouch = 1;  // the mouse is touch 0
+constexpr int kScriptFingerBase = 100;  // touch-down ID: finger 100 + ID
+
+// Fingers put down by touch-down and not yet lifted, with their last screen point.
+std::map<int, Vec2>& heldFingers() {
+    static std::map<int, Vec2> f;
+    return f;
+}
 
 struct Token {
     std::string text;
@@ -349,6 +356,42 @@ Outcome run(const Step& s, std::string& error) {
             return Outcome::Pending;
         }
         Input::get().setKey(d.key, false);
+        return Outcome::Done;
+    }
+    if (cmd == "key-down" || cmd == "key-up") {
+        // A key held over many steps: down until the matching key-up.
+        Key k;
+        if (!needArgs(s, 1, (cmd + " NAME").c_str(), error)) return Outcome::Failed;
+        if (!keyFromName(s.args[1], k)) return error = "unknown key '" + s.args[1] + "'", Outcome::Failed;
+        Input::get().setKey(k, cmd == "key-down");
+        return Outcome::Done;
+    }
+    if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
+        // Fingers of their own (ids above the mouse and the tap finger), so several can
+        // rest on the screen at once.
+        int id = 0;
+        const bool up = cmd == "touch-up";
+        if (!needArgs(s, up ? 1 : 3, (up ? cmd + " ID" : cmd + " ID X Y").c_str(), error)) return Outcome::Failed;
+        if (!toInt(s.args[1], id) || id < 0) return error = "not a finger number: " + s.args[1], Outcome::Failed;
+        const int finger = kScriptFingerBase + id;
+        if (up) {
+            auto it = heldFingers().find(finger);
+            if (it == heldFingers().end()) return error = "finger " + s.args[1] + " is not down", Outcome::Failed;
+            TouchRouter::get().touchUp(finger, it->second);
+            heldFingers().erase(it);
+            return Outcome::Done;
+        }
+        float x, y;
+        if (!toFloat(s.args[2], x) || !toFloat(s.args[3], y)) return error = "not a point", Outcome::Failed;
+        const Vec2 at = App::get().worldToScreen({x, y});
+        if (cmd == "touch-down") {
+            if (heldFingers().count(finger)) return error = "finger " + s.args[1] + " is already down", Outcome::Failed;
+            TouchRouter::get().touchDown(finger, at);
+        } else {
+            if (!heldFingers().count(finger)) return error = "finger " + s.args[1] + " is not down", Outcome::Failed;
+            TouchRouter::get().touchMove(finger, at);
+        }
+        heldFingers()[finger] = at;
         return Outcome::Done;
     }
     if (cmd == "text") {

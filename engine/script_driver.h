@@ -7,7 +7,8 @@ namespace eng {
 
 // Drives the game from a plain text script, one step a line ('#' starts a comment):
 //   wait SECONDS | frames N | tap X Y | tap-object NAME [N] | drag X1 Y1 X2 Y2 SECONDS |
-//   drag-object NAME DX DY SECONDS | key NAME | text UTF8 | clipboard TEXT |
+//   drag-object NAME DX DY SECONDS | key NAME | key-down NAME | key-up NAME |
+//   touch-down ID X Y | touch-move ID X Y | touch-up ID | text UTF8 | clipboard TEXT |
 //   screenshot FILE.png | expect-scene NAME | expect-object NAME active|inactive |
 //   expect-text NAME TEXT | dump-save FILE.json | dump-objects FILE | log TEXT | quit
 // Coordinates are world units of the main camera. Every step prints one line; the first

@@ -106,7 +106,7 @@ void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool
         src->loop = false;
         src->play();
     }
-    if (!invisible) showCaption(VoiceLines::text(currentSoundFile));
+    if (!invisible || captionsForVoiceOvers) showCaption(VoiceLines::text(currentSoundFile));
     startRoutine(endRoutine(clip->length + kTrailingPause));
 }
 
@@ -207,7 +207,7 @@ void ExplainBadge::setCaptionsSuppressed(bool suppressed) {
         for (auto* b : o->getComponents<ExplainBadge>()) {
             if (suppressed)
                 b->hideCaption();
-            else if (b->talking && !b->invisible_)
+            else if (b->talking && (!b->invisible_ || b->captionsForVoiceOvers))
                 b->showCaption(VoiceLines::text(b->currentSoundFile));
         }
 }

@@ -37,6 +37,9 @@ public:
 
     std::string currentSoundFile;
     bool talking = false;
+    // Set on a screen's badge whose voice-overs (lines spoken with the badge hidden, like a
+    // place's announcement on the map) should still show their words in the bubble.
+    bool captionsForVoiceOvers = false;
     bool locked = false;
 
     void talk(const std::string& soundFile, eng::GameObject* badgeDelegate, bool invisible);

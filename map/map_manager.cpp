@@ -1,5 +1,6 @@
 #include "map/map_manager.h"
 
+#include "audiobook/audiobook_badges.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/animator.h"
@@ -22,6 +23,8 @@ MapManager::MapManager() {
     on("ShowHelp", [this] { ShowHelp(); });
     on("HorseArchiveOpens", [this] { HorseArchiveOpens(); });
     on("HorseArchiveClosed", [this] { HorseArchiveClosed(); });
+    // The badge dialog's continue button asks for the next earned badge.
+    on("CheckNextAudiobookBadge", [this] { CheckNextAudiobookBadge(); });
 }
 
 const std::vector<std::string>& MapManager::welcomeLines() {
@@ -87,7 +90,10 @@ void MapManager::start() {
     FirstMapLoad = false;
 }
 
-bool MapManager::CheckNextAudiobookBadge() { return false; }
+bool MapManager::CheckNextAudiobookBadge() {
+    return audiobookbadges::CheckNextAudiobookBadge({audiobookBadgeDialog, audiobookBadgeDialogSummary,
+                                                     audiobookBadgeDialogBadge, horseArchiveContainer, gameObject()});
+}
 
 void MapManager::requestInterstitial() {
     // The ads manager is optional: without one nothing is asked for.

@@ -42,8 +42,8 @@ public:
     void ShowHelp();
     void HorseArchiveOpens();
     void HorseArchiveClosed();
-    // Announces the next earned task badge; false when there is none (the task badges of
-    // the audiobook are not part of the game yet).
+    // Announces the next earned task badge of the audiobook in its dialog; false when
+    // there is none (or the tour has not passed state 10 yet).
     bool CheckNextAudiobookBadge();
 
     bool anyTutorialRunning() const;

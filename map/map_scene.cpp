@@ -641,6 +641,8 @@ void buildMap(World& w) {
     GameObject* mgrObj = scenekit::sceneManager(w);
     auto* mgr = mgrObj->addComponent<MapManager>();
     mgr->helpBadge = badge;
+    // A place's announcement is spoken with the badge hidden; its words still show.
+    if (badge) badge->captionsForVoiceOvers = true;
     mgr->tutorials = tutorials;
     auto* guide = mgrObj->addComponent<MapTourGuide>();
     guide->mapManager = mgr;
@@ -664,6 +666,11 @@ void buildMap(World& w) {
             back->parentMenu.openClose = [m] { m->openClose(); };
             back->parentMenuBackButton = m->backBtn;
         }
+    }
+    // The dialog that announces an earned task badge of the audiobook.
+    if ((mgr->audiobookBadgeDialog = w.instantiate("Prefabs/Audiobook/AudiobookBadgeDialog"))) {
+        mgr->audiobookBadgeDialogSummary = mgr->audiobookBadgeDialog->findDeep("Summary");
+        mgr->audiobookBadgeDialogBadge = mgr->audiobookBadgeDialog->findDeep("AudiobookBadgeDialogBadge");
     }
     if (GameObject* bar = w.instantiate("Prefabs/General/DefaultButtons"))
         back->audioPlayerControls = bar->getComponent<DefaultButtons>();

@@ -23,6 +23,8 @@ declare -A WHY=(
   [libsox-fmt-base]="writing OGG audio for the audiobook"
   [fonts-comfortaa]="the game's rounded font"
   [python3]="the content generators"
+  [xvfb]="the windowed test: a virtual screen for a real window"
+  [xauth]="the windowed test: xvfb-run needs it"
 )
 missing=()
 for p in "${!WHY[@]}"; do

@@ -76,7 +76,8 @@ GameObject* buildPinkOfDeath(World& w, GameObject* parent) {
     GameObject* pink = w.create("Pink", root);
     auto* r = pink->addComponent<SpriteRenderer>();
     r->setSprite(Resources::get().sprite("Sprites/UI/pod_square-half"));
-    r->setColor(Color::rgb8(247, 168, 200, 145));
+    // A light, clean rosy veil: it calms the screen behind a dialog without muddying its colours.
+    r->setColor(Color::rgb8(255, 232, 244, 178));
     r->setSortingLayer("POD");
     // A one-unit square stretched far past any window's edges.
     pink->transform().setLocalScale({80, 40, 1});

@@ -212,12 +212,12 @@ TEST(HorseCreatorManager, FirstRunStartsTheTutorialLaterVisitsAreGreeted) {
     // The hands come and go with the line: the colour first, then the horse.
     GameObject* hintColor = World::get().find("HintColor");
     EXPECT_EQ(hintColor, nullptr) << "hidden before its time";
-    harness::seconds(2.6f);
+    harness::seconds(1.0f);
     hintColor = World::get().find("HintColor");
     ASSERT_NE(hintColor, nullptr);
     const Vec2 swatch = harness::centerOf(card("Item_Color_06")->gameObject());
     EXPECT_NEAR(hintColor->transform().position().x, swatch.x, 1e-3) << "the hand points at the colour";
-    harness::seconds(2.0f);
+    harness::seconds(1.6f);
     EXPECT_EQ(World::get().find("HintColor"), nullptr);
     EXPECT_NE(World::get().find("HintHorse"), nullptr);
 

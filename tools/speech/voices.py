@@ -55,6 +55,10 @@ PEAK_LIMIT_DB = -1.0
 
 
 def run(cmd):
+    # sox in its repeatable mode: dither and the Ogg stream serial come from a fixed seed,
+    # so two clean builds of the content give the same bytes.
+    if cmd and cmd[0] == "sox" and "-R" not in cmd:
+        cmd = ["sox", "-R"] + cmd[1:]
     proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if proc.returncode != 0:
         raise RuntimeError("command failed: %s\n%s" % (" ".join(cmd), proc.stderr.decode("utf-8", "replace")))
