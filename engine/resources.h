@@ -189,7 +189,7 @@ private:
     std::vector<std::string> keepLater_;
     std::vector<std::shared_ptr<Texture>> kept_;
     std::unordered_set<std::string> keptSheetDirs_;
-    size_t keepBudget_ = 32u << 20;
+    size_t keepBudget_ = 48u << 20;
     std::string clipScene_;
     std::unordered_map<std::string, std::vector<std::string>> sceneClips_;
     std::unordered_map<std::string, std::shared_ptr<detail::ClipJob>> clipJobs_;

@@ -76,7 +76,7 @@ protected:
         Resources::get().clear();
         Resources::get().setDrawWaitsForImages(true);
         Resources::get().setScreenPixelsPerUnit(0);
-        Resources::get().setKeepBudget(32u << 20);
+        Resources::get().setKeepBudget(48u << 20);
     }
     void camera() {
         auto* o = World::get().create("Main Camera");
