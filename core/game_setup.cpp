@@ -54,6 +54,7 @@ static bool audioMark(const std::vector<std::string>& args, std::string& error) 
 
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
+    sceneflow::prepareLoadingScreen();
     ScriptDriver::registerCommand("dump-save", dumpSave);
     ScriptDriver::registerCommand("audio-mark", audioMark);
     if (firstScene != "Intro" && firstScene != "EngineDemo") {

@@ -35,6 +35,9 @@ for f in Comfortaa-Bold Comfortaa-Regular; do
   if [ ! -f "$OUT/Fonts/$f.ttf" ] || ! cmp -s "$src" "$OUT/Fonts/$f.ttf"; then cp "$src" "$OUT/Fonts/$f.ttf"; fi
 done
 
+# Which images are fully opaque, stored beside them, so the game never scans pixels for it.
+python3 "$SRC/tools/opacity/scan_opacity.py" "$OUT"
+
 # The manifest lists what must be there, one file a line: its path, its size in bytes and
 # its SHA-256, separated by tabs. The game checks the sizes at start and the hashes on a
 # worker thread, so a file cut short or damaged is found, not only a missing one.
