@@ -6,6 +6,7 @@
 
 #include "core/content_check.h"
 #include "core/lumo_control.h"
+#include "platform/save_writer.h"
 #include "core/scene_flow.h"
 #include "engine/game_object.h"
 #include "engine/platform_services.h"
@@ -46,6 +47,8 @@ TEST(SceneFlow, FirstStartGoesThroughTheAdInformationAndWelcomeToTheMap) {
     harness::reset();
     harness::loadScene("Intro", false);
     ASSERT_TRUE(runUntilActive("AdInfo", 10)) << "the first start asks the grown-ups first";
+    // The save is written by the background writer: once it is through, the file is there.
+    SaveWriter::flushWritersOf(LumoControl::saveFilePath());
     EXPECT_TRUE(fs::exists(LumoControl::saveFilePath())) << "a new save is written at once";
     tapObject("AdInfo/Confirm");
     EXPECT_TRUE(LumoControl::control->adInfoSeen);
@@ -62,12 +65,14 @@ TEST(SceneFlow, DeniedAdInformationQuitsWithoutWriting) {
     std::string dir = harness::reset();
     harness::loadScene("Intro", false);
     ASSERT_TRUE(runUntilActive("AdInfo", 10));
+    SaveWriter::flushWritersOf(LumoControl::saveFilePath());
     auto before = fs::last_write_time(LumoControl::saveFilePath());
     std::ifstream in(LumoControl::saveFilePath(), std::ios::binary);
     std::string bytesBefore((std::istreambuf_iterator<char>(in)), {});
     tapObject("AdInfo/Decline");
     EXPECT_TRUE(PlatformServices::quitRequested());
     harness::frames(30);
+    SaveWriter::flushWritersOf(LumoControl::saveFilePath());
     std::ifstream again(LumoControl::saveFilePath(), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytesBefore);
     EXPECT_EQ(fs::last_write_time(LumoControl::saveFilePath()), before);
