@@ -26,6 +26,7 @@
 #include "powerstation/food_station_buttons.h"
 #include "powerstation/food_station_manager.h"
 #include "riding/custom_axis_input.h"
+#include "riding/virtual_analog_stick.h"
 #include "support/game_harness.h"
 #include "ui/pink_of_death.h"
 
@@ -425,6 +426,26 @@ TEST(FoodStationCart, DraggingTheGripPushesLikeTheStick) {
     }
     EXPECT_NEAR(p->xpos, 3.f, 0.5f);
     harness::release({tipped.x + 3.f, tipped.y});
+}
+
+TEST(FoodStationCart, TheOnScreenStickPushesTheCartAndTheGripStillWins) {
+    FoodStationManager* m = openStation({});
+    stopRain(m);
+    auto* stick = World::get().findObjectOfType<VirtualAnalogStick>();
+    ASSERT_TRUE(stick);
+    GameObject* cart = m->cartAssembly();
+    const float x0 = cart->transform().position().x;
+    stick->panMoved({3, 0, 0});  // thumb fully to the right (past the edge of the stick)
+    harness::seconds(0.5f);
+    EXPECT_FLOAT_EQ(m->horizontal, 1.f);
+    EXPECT_GT(cart->transform().position().x, x0 + 5.f);
+    stick->panCompleted();
+    harness::frames(3);
+    EXPECT_FLOAT_EQ(m->horizontal, 0.f) << "the stick back in the middle stops the cart";
+    // A resting stick does not drown a finger on the grip.
+    World::get().findObjectOfType<Puller>()->xpos = -6;
+    harness::frames(3);
+    EXPECT_FLOAT_EQ(m->horizontal, -0.6f);
 }
 
 TEST(FoodStationCart, TipsAtTheLeftEndSpillsItsLoadAndRightsItselfElsewhere) {
