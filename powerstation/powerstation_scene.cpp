@@ -233,7 +233,7 @@ void fitWidth(GameObject* o, float width) {
     }
 }
 
-void buildStick(World& w, float hw) {
+GameObject* buildStick(World& w, float hw) {
     constexpr float kDiameter = 4.2f, kScale = 3.0f;
     GameObject* stick = w.create("AnalogStick");
     stick->setTag("AnalogStick");
@@ -249,6 +249,7 @@ void buildStick(World& w, float hw) {
     GameObject* knob = scenekit::sprite(w, stick, "Knob", "Sprites/Riding/hud_stick_knob", {}, "UI", 21);
     fitWidth(knob, 1.9f / kScale);
     stick->addComponent<VirtualAnalogStick>()->knob = knob;
+    return stick;
 }
 
 void buildScreen(World& w, const Look& look, FoodStationManager* m) {
@@ -349,7 +350,7 @@ void buildScreen(World& w, const Look& look, FoodStationManager* m) {
     m->fanfare = fan;
 
     // The stick at the lower right, for a thumb: it writes the same input as the grip.
-    buildStick(w, hw);
+    m->analogStick = buildStick(w, hw);
 
     w.instantiate("Prefabs/General/DefaultButtons");
 }

@@ -154,6 +154,7 @@ TEST(FoodStation, GameOverRaisesTheStatusFromTheBarrelCappedAndCountsBadges) {
         }
         EXPECT_TRUE(m->gameOverDialog->activeSelf());
         EXPECT_FALSE(m->uiCounters->activeSelf());
+        EXPECT_FALSE(m->analogStick->activeSelf()) << "no steering behind the dialog";
         ASSERT_TRUE(PinkOfDeath::find());
         EXPECT_TRUE(PinkOfDeath::find()->shown());
         EXPECT_EQ(m->barrel()->appleCounterDia->text(), std::to_string(r.apples) + "x");
@@ -217,6 +218,7 @@ TEST(FoodStation, AgainStartsAFreshGameAndEveryFinishedGameCounts) {
     EXPECT_FALSE(m->gameOverDialog->activeSelf());
     EXPECT_FALSE(PinkOfDeath::find()->shown());
     EXPECT_TRUE(m->uiCounters->activeSelf());
+    EXPECT_TRUE(m->analogStick->activeSelf());
     EXPECT_EQ(m->barrel()->apples + m->barrel()->carrots + m->barrel()->buckets, 0);
     EXPECT_EQ(m->barrel()->appleCounter->text(), "0x");
     EXPECT_EQ(m->time, m->iniTime - 1);
