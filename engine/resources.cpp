@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/audio.h"
+#include "engine/log.h"
 #include "engine/render_internal.h"
 
 namespace fs = std::filesystem;
@@ -151,7 +152,10 @@ std::unordered_map<std::string, std::vector<float>> readMetaFile(const std::stri
     std::ifstream in(file);
     if (!in) return out;
     auto j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object()) return out;
+    if (!j.is_object()) {
+        eng::log("The content file " + file + " is damaged: not a JSON object");
+        return out;
+    }
     for (auto& [k, v] : j.items()) {
         if (!v.is_array()) continue;
         std::vector<float> nums;
