@@ -222,6 +222,7 @@ void FoodStationManager::GameOver() {
     if (auto* pod = PinkOfDeath::findOrCreate()) pod->show();
     if (gameOverDialog) gameOverDialog->setActive(true);
     if (uiCounters) uiCounters->setActive(false);
+    if (analogStick) analogStick->setActive(false);
     if (b) b->WriteScoreToScreen();
 }
 
@@ -229,6 +230,7 @@ void FoodStationManager::Reload() {
     if (gameOverDialog) gameOverDialog->setActive(false);
     if (auto* pod = PinkOfDeath::find()) pod->hide();
     if (uiCounters) uiCounters->setActive(true);
+    if (analogStick) analogStick->setActive(true);
     if (Barrel* b = barrel()) b->ResetCounts();
     StartGame();
 }

@@ -45,6 +45,7 @@ public:
     eng::TextRenderer* countDownText = nullptr;
     eng::GameObject* gameOverDialog = nullptr;
     eng::GameObject* uiCounters = nullptr;
+    eng::GameObject* analogStick = nullptr;  // the on-screen stick, away with the counters
     eng::GameObject* barrelObj = nullptr;
     eng::GameObject* horseProfile = nullptr;
     eng::GameObject* noHorseHint = nullptr;  // in the card's place when there is no horse

@@ -26,6 +26,7 @@
 #include "powerstation/catch_objects.h"
 #include "powerstation/food_station_buttons.h"
 #include "powerstation/food_station_manager.h"
+#include "riding/virtual_analog_stick.h"
 #include "ui/button.h"
 #include "ui/min_touch_size.h"
 #include "ui/scene_kit.h"
@@ -224,6 +225,33 @@ TextRenderer* counter(World& w, GameObject* parent, const std::string& name, con
     return r;
 }
 
+void fitWidth(GameObject* o, float width) {
+    auto* r = o->getComponent<SpriteRenderer>();
+    if (r && r->sprite() && r->sprite()->size().x > 0) {
+        const float k = width / r->sprite()->size().x;
+        o->transform().setLocalScale({k, k, 1});
+    }
+}
+
+GameObject* buildStick(World& w, float hw) {
+    constexpr float kDiameter = 4.2f, kScale = 3.0f;
+    GameObject* stick = w.create("AnalogStick");
+    stick->setTag("AnalogStick");
+    stick->transform().setLocalPosition({hw - 2.9f, -5.0f, 0});
+    stick->transform().setLocalScale({kScale, kScale, 1});
+    auto* sr = stick->addComponent<SpriteRenderer>();  // ranks the stick's touches
+    sr->setSortingLayer("UI");
+    sr->setSortingOrder(20);
+    stick->addComponent<BoxCollider2D>()->setSize({kDiameter / kScale, kDiameter / kScale});
+    stick->addComponent<PanGesture>();
+    GameObject* base = scenekit::sprite(w, stick, "Base", "Sprites/Riding/hud_stick_base", {}, "UI", 20);
+    fitWidth(base, kDiameter / kScale);
+    GameObject* knob = scenekit::sprite(w, stick, "Knob", "Sprites/Riding/hud_stick_knob", {}, "UI", 21);
+    fitWidth(knob, 1.9f / kScale);
+    stick->addComponent<VirtualAnalogStick>()->knob = knob;
+    return stick;
+}
+
 void buildScreen(World& w, const Look& look, FoodStationManager* m) {
     const float hw = currentHalfWidth();
     Barrel* b = m->barrelObj->getComponent<Barrel>();
@@ -320,6 +348,9 @@ void buildScreen(World& w, const Look& look, FoodStationManager* m) {
     fan->setClip(Resources::get().clip("Audio/SFX/station_fanfare"));
     m->countdownBeep = beep;
     m->fanfare = fan;
+
+    // The stick at the lower right, for a thumb: it writes the same input as the grip.
+    m->analogStick = buildStick(w, hw);
 
     w.instantiate("Prefabs/General/DefaultButtons");
 }

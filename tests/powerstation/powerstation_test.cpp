@@ -26,6 +26,7 @@
 #include "powerstation/food_station_buttons.h"
 #include "powerstation/food_station_manager.h"
 #include "riding/custom_axis_input.h"
+#include "riding/virtual_analog_stick.h"
 #include "support/game_harness.h"
 #include "ui/pink_of_death.h"
 
@@ -153,6 +154,7 @@ TEST(FoodStation, GameOverRaisesTheStatusFromTheBarrelCappedAndCountsBadges) {
         }
         EXPECT_TRUE(m->gameOverDialog->activeSelf());
         EXPECT_FALSE(m->uiCounters->activeSelf());
+        EXPECT_FALSE(m->analogStick->activeSelf()) << "no steering behind the dialog";
         ASSERT_TRUE(PinkOfDeath::find());
         EXPECT_TRUE(PinkOfDeath::find()->shown());
         EXPECT_EQ(m->barrel()->appleCounterDia->text(), std::to_string(r.apples) + "x");
@@ -216,6 +218,7 @@ TEST(FoodStation, AgainStartsAFreshGameAndEveryFinishedGameCounts) {
     EXPECT_FALSE(m->gameOverDialog->activeSelf());
     EXPECT_FALSE(PinkOfDeath::find()->shown());
     EXPECT_TRUE(m->uiCounters->activeSelf());
+    EXPECT_TRUE(m->analogStick->activeSelf());
     EXPECT_EQ(m->barrel()->apples + m->barrel()->carrots + m->barrel()->buckets, 0);
     EXPECT_EQ(m->barrel()->appleCounter->text(), "0x");
     EXPECT_EQ(m->time, m->iniTime - 1);
@@ -425,6 +428,26 @@ TEST(FoodStationCart, DraggingTheGripPushesLikeTheStick) {
     }
     EXPECT_NEAR(p->xpos, 3.f, 0.5f);
     harness::release({tipped.x + 3.f, tipped.y});
+}
+
+TEST(FoodStationCart, TheOnScreenStickPushesTheCartAndTheGripStillWins) {
+    FoodStationManager* m = openStation({});
+    stopRain(m);
+    auto* stick = World::get().findObjectOfType<VirtualAnalogStick>();
+    ASSERT_TRUE(stick);
+    GameObject* cart = m->cartAssembly();
+    const float x0 = cart->transform().position().x;
+    stick->panMoved({3, 0, 0});  // thumb fully to the right (past the edge of the stick)
+    harness::seconds(0.5f);
+    EXPECT_FLOAT_EQ(m->horizontal, 1.f);
+    EXPECT_GT(cart->transform().position().x, x0 + 5.f);
+    stick->panCompleted();
+    harness::frames(3);
+    EXPECT_FLOAT_EQ(m->horizontal, 0.f) << "the stick back in the middle stops the cart";
+    // A resting stick does not drown a finger on the grip.
+    World::get().findObjectOfType<Puller>()->xpos = -6;
+    harness::frames(3);
+    EXPECT_FLOAT_EQ(m->horizontal, -0.6f);
 }
 
 TEST(FoodStationCart, TipsAtTheLeftEndSpillsItsLoadAndRightsItselfElsewhere) {
