@@ -46,7 +46,17 @@ LumoControl::LumoControl() {
 
     const SaveFileReadResult r = ReadSaveFile(saveFilePath());
     switch (r.status) {
-    case SaveFileReadResult::Status::Loaded: saveData = r.data; break;
+    case SaveFileReadResult::Status::Loaded:
+        saveData = r.data;
+        // An edited file may hold a tour state the game never writes: bring it back into
+        // the tour (0 to 12) so every screen knows what to do, and say so.
+        if (saveData->tutorialState < 0 || saveData->tutorialState > 12) {
+            const int was = saveData->tutorialState;
+            saveData->tutorialState = saveData->tutorialState < 0 ? 0 : 12;
+            eng::log("The save's tour state " + std::to_string(was) + " is outside the tour; playing on at " +
+                     std::to_string(saveData->tutorialState));
+        }
+        break;
     case SaveFileReadResult::Status::OpenFailed:
         loadError_ = true;
         eng::log("An error occured trying to open the save file:\n" + r.error);

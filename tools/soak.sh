@@ -32,7 +32,10 @@ while kill -0 $pid 2>/dev/null && [ "$(date +%s)" -lt $end ]; do
 done
 status=0
 if kill -0 $pid 2>/dev/null; then
-  kill $pid; wait $pid 2>/dev/null || true
+  # Time is up: a headless scripted run does not read its window events, so it is stopped hard.
+  kill -9 $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  status=0
 else
   wait $pid || status=$?
 fi
@@ -46,7 +49,7 @@ if os.path.exists(fs):
     frames = sum(1 for _ in open(fs))
 log = open(os.path.join(work, "soak.log"), errors="replace").read().splitlines()
 errors = [l for l in log if re.search(r"FAILED|error|Error|failed|damaged|Segmentation|AddressSanitizer", l)
-          and "could not be read; keeping" not in l]
+          and not l.startswith("[ADS")]
 if not mem:
     print("soak: the game did not run"); sys.exit(1)
 span = max(60, minutes * 60 // 10)

@@ -400,3 +400,25 @@ TEST_F(LumoControlTest, ForceQuitSilencesEveryOtherTalkingBadge) {
     EXPECT_FALSE(badges[1]->talking);
     EXPECT_TRUE(badges[1]->gameObject()->activeSelf());
 }
+
+TEST_F(LumoControlTest, ATourStateOutsideTheTourIsBroughtBackWithALogLine) {
+    struct Case {
+        int stored, played;
+    } cases[] = {{-1, 0}, {13, 12}, {400, 12}, {7, 7}, {0, 0}, {12, 12}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stored);
+        World::reset();
+        LumoControl::resetForTests();
+        logLines.clear();
+        const SaveFileReadResult fixture = ReadSaveFile(fixturePath("three-horses.dat"));
+        ASSERT_EQ(fixture.status, SaveFileReadResult::Status::Loaded);
+        fixture.data->tutorialState = k.stored;
+        fs::create_directories(dataDir / "saveData");
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(LumoControl::saveFilePath(), SerializeSaveData(*fixture.data), error)) << error;
+        LumoControl* c = createController();
+        ASSERT_TRUE(c->saveData);
+        EXPECT_EQ(c->saveData->tutorialState, k.played);
+        EXPECT_EQ(logged("is outside the tour"), k.stored != k.played);
+    }
+}
