@@ -223,13 +223,16 @@ class Artwork:
                                    ("front", "front", "horse_body_front"),
                                    ("eye", "eye", "horse_eye")):
             self.sprite("body", stem, Doc().use(body).add(body.group(group)), joint)
+            if joint != "eye":
+                self.sprite("body", stem + "_line", outline_doc(body, body.group(group)), joint)
         for group, leg, stem in (("leg-front-near", "leg1", "horse_leg_front_near"),
                                  ("leg-front-far", "leg2", "horse_leg_front_far"),
                                  ("leg-hind-near", "leg3", "horse_leg_hind_near"),
                                  ("leg-hind-far", "leg4", "horse_leg_hind_far")):
             x, y = self.rig.px(leg)
-            self.sprite("body", stem, Doc().use(legs).add(
-                legs.group(group, transform="translate(%g,%g)" % (x, y))), leg)
+            drawn = legs.group(group, transform="translate(%g,%g)" % (x, y))
+            self.sprite("body", stem, Doc().use(legs).add(drawn), leg)
+            self.sprite("body", stem + "_line", outline_doc(legs, drawn), leg)
         for group, leg, hoof, stem in (("hoof-near", "leg1", "hoof1", "horse_hoof_near"),
                                        ("hoof-far", "leg2", "hoof2", "horse_hoof_far")):
             x, y = self.rig.px(leg)
@@ -285,6 +288,22 @@ class Artwork:
         self.hair_parts()
         accessories.add_all(self)
         return self.jobs
+
+
+# The outlines of a coat coloured part on their own: fills become white, lines black, and
+# the filter keeps only the darkness, as white lines of that strength. The game lays them
+# over the tinted part in a colour that stands out from the coat (even a black one), and
+# a line hidden by a fill on the part stays hidden here.
+OUTLINE_CSS = (".fur, .leg-near, .leg-far, .inner-ear, .blush, path[style]:not(.line) { fill: #ffffff !important; }"
+               ".shade { display: none; }"
+               ".line, .detail { stroke: #000000 !important; }")
+OUTLINE_FILTER = ('<filter id="lines-only" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" '
+                  'values="0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 -0.2126 -0.7152 -0.0722 1 0"/></filter>')
+
+
+def outline_doc(drawing, svg):
+    return Doc().use(drawing).style(OUTLINE_CSS).define(OUTLINE_FILTER).add(
+        '<g filter="url(#lines-only)">%s</g>' % svg)
 
 
 def card_frame_rect(view, scale, grow=0.0):
