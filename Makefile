@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build play test bench fuzz clean content-check
+.PHONY: deps configure build play test bench fuzz clean content-check soak
 
 deps:
 	@bash tools/install_deps.sh
@@ -25,6 +25,9 @@ bench: build
 
 fuzz: deps
 	@bash tools/fuzz.sh
+
+soak: build
+	@bash tools/soak.sh $(BUILD)
 
 content-check: deps
 	@bash tools/check_reproducible.sh

@@ -3,6 +3,7 @@
 
 #include "app/version.h"
 #include "core/game_setup.h"
+#include "core/lumo_control.h"
 #include "engine/app.h"
 #include "engine/world.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     const std::string first = !opts.scene.empty() ? opts.scene : "Intro";
     lumoGameSetup(first);
     int status = app.run(first);
+    // The last save reaches the disk before the game ends.
+    LumoControl::FlushSaves();
     app.shutdown();
     return status;
 }

@@ -1,10 +1,14 @@
 #include "archive/clipboard_horse_reader.h"
 
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "horse/horse.h"
+#include "platform/save_file.h"
 
 namespace {
 
@@ -47,6 +51,20 @@ bool takeInt(const json& o, const char* key, int32_t& out) {
     return false;
 }
 
+bool isBlank(const std::string& s) {
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    return true;
+}
+
+// Six hexadecimal digits, RRGGBB, either case.
+bool isColour(const std::string& s) {
+    if (s.size() != 6) return false;
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<BasicHorseInfo> ClipboardHorseReader::read(std::string_view text) {
@@ -61,5 +79,11 @@ std::optional<BasicHorseInfo> ClipboardHorseReader::read(std::string_view text) 
         !takeInt(j, "maneID", h.maneID) || !takeString(j, "maneColor", h.maneColor) ||
         !takeInt(j, "tailID", h.tailID) || !takeString(j, "tailColor", h.tailColor))
         return std::nullopt;
+    // A horse the game can show: a name, styles there is artwork for, real colours.
+    if (isBlank(h.name)) return std::nullopt;
+    if (h.maneID < 0 || h.maneID > kManeStyleCount || h.tailID < 1 || h.tailID > kTailStyleCount) return std::nullopt;
+    for (const auto* c : {&h.furColor, &h.maneColor, &h.tailColor})
+        if (*c && !isColour(**c)) return std::nullopt;
+    h.name = LimitHorseName(h.name);
     return h;
 }

@@ -5,7 +5,9 @@
 //   "name", "furColor", "maneColor", "tailColor"  strings
 //   "maneID", "tailID"                            whole numbers that fit in 32 bits
 // Keys that are missing keep the defaults of BasicHorseInfo; other keys are ignored.
-// Values are not judged beyond their type: any name, colour text or style number is taken.
+// The horse must be one the game can show: a name that is not blank (cut to the longest
+// name a horse may have), a mane style 0 to 8 and a tail style 1 to 8, and colours of six
+// hexadecimal digits where they are given. Anything else is no readable horse.
 #include <cstddef>
 #include <optional>
 #include <string_view>

@@ -1,9 +1,12 @@
 #include "core/game_setup.h"
 
+#include "core/content_check.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/audio.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/platform_services.h"
 #include "engine/script_driver.h"
 #include "engine/world.h"
 #include "platform/save_json.h"
@@ -51,10 +54,27 @@ static bool audioMark(const std::vector<std::string>& args, std::string& error) 
 
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
+    sceneflow::prepareLoadingScreen();
     ScriptDriver::registerCommand("dump-save", dumpSave);
     ScriptDriver::registerCommand("audio-mark", audioMark);
+    if (firstScene != "Intro" && firstScene != "EngineDemo") {
+        // Straight into a screen: the content is checked as the intro checks it.
+        ContentCheck::start(PlatformServices::contentDir());
+        if (ContentCheck::state() == ContentCheck::State::Damaged) {
+            eng::log("The game's content is missing or damaged: " + ContentCheck::problem() +
+                     ". Run \"make play\" to rebuild it.");
+            PlatformServices::quit();
+            return;
+        }
+    }
     if (firstScene != "Intro" && firstScene != "EngineDemo" && !LumoControl::control) {
         World::get().create("LumoControl")->addComponent<LumoControl>();
+        // Started straight into a screen there is no dialog to tell it: say so and go.
+        if (LumoControl::AlreadyOpen()) {
+            eng::log("Lumo is already open on this data folder; this copy quits.");
+            PlatformServices::quit();
+            return;
+        }
         World::get().instantiate("Prefabs/General/AdsManager");
         // As the intro does on every start after the first: the ads may start at once.
         auto* c = LumoControl::control;

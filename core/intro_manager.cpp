@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/content_check.h"
 #include "core/lumo_control.h"
 #include "core/intro_title_motion.h"
 #include "core/scene_flow.h"
 #include "horse/horse.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/platform_services.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
@@ -25,26 +27,26 @@ IntroManager::IntroManager() {
 }
 
 bool IntroManager::contentPresent() {
-    const std::string dir = Resources::get().contentDir();
-    std::ifstream in(dir + "/manifest.txt");
-    if (!in) return false;
-    std::string line;
-    bool complete = false;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        if (line[0] == '#') {
-            if (line == "# complete") complete = true;
-            continue;
-        }
-        std::error_code ec;
-        if (!fs::exists(dir + "/" + line, ec)) return false;
+    ContentCheck::start(Resources::get().contentDir());
+    return ContentCheck::state() != ContentCheck::State::Damaged;
+}
+
+void IntroManager::showContentMissing() {
+    if (OBBInfo && !OBBInfo->activeSelf()) {
+        eng::log("The game's content is missing or damaged: " + ContentCheck::problem() + ". Run \"make play\" to rebuild it.");
+        OBBInfo->setActive(true);
     }
-    return complete;
+}
+
+void IntroManager::update() {
+    // The hashes are compared on a worker thread: damage found while the intro still runs
+    // stops it here, with the panel.
+    if (ContentCheck::state() == ContentCheck::State::Damaged) showContentMissing();
 }
 
 void IntroManager::start() {
     if (!contentPresent()) {
-        if (OBBInfo) OBBInfo->setActive(true);
+        showContentMissing();
         return;
     }
     if (helpBadge) {
@@ -65,12 +67,16 @@ void IntroManager::startNextScreen() {
 
 Routine IntroManager::nextScreen() {
     co_await waitUntil([] { return LumoControl::Initialized(); });
+    if (LumoControl::AlreadyOpen()) {
+        if (AlreadyOpenInfo) AlreadyOpenInfo->setActive(true);
+        co_return;
+    }
     if (LumoControl::LoadError()) {
         if (LoadErrorInfo) LoadErrorInfo->setActive(true);
         co_return;
     }
     if (!contentPresent()) {
-        if (OBBInfo) OBBInfo->setActive(true);
+        showContentMissing();
         co_return;
     }
     LumoControl* control = LumoControl::control;
@@ -82,6 +88,7 @@ Routine IntroManager::nextScreen() {
         ads->sendMessage("Initialize", {}, false);
     }
     co_await waitSeconds(0.3);
+    if (ContentCheck::state() == ContentCheck::State::Damaged) co_return;  // the panel is up
     control->sceneToLoad = control->saveData->tutorialState == 0 ? "Welcome" : "Map";
     if (control->generateFallbackHorse) {
         control->previousScene = "Map";
@@ -224,14 +231,22 @@ void buildIntro(World& w) {
     Dialog err = makeDialog(w, "LoadErrorInfo", "Oh nein!",
                             "Dein Spielstand konnte leider nicht geladen werden.\n"
                             "Möchtest du ein neues Spiel beginnen?\n"
-                            "Du bekommst dafür ein starkes Pferd zum Start.",
+                            "Du bekommst dafür ein starkes Pferd zum Start.\n"
+                            "Der alte Spielstand bleibt als Kopie erhalten.",
                             "Neues Spiel", "Beenden");
     err.confirm->addComponent<SaveErrorButtonConfirm>()->onConfirm = [mgr] { mgr->OnLoadErrorAccepted(); };
     err.decline->addComponent<SaveErrorButtonDecline>()->onDecline = [mgr] { mgr->OnLoadErrorDecline(); };
     mgr->LoadErrorInfo = err.root;
 
+    Dialog open = makeDialog(w, "AlreadyOpenInfo", "Schon geöffnet",
+                             "Das Spiel ist schon geöffnet.\n"
+                             "Bitte spiele in dem anderen Fenster weiter.",
+                             "Beenden", "");
+    open.confirm->addComponent<AdButtonDeny>();
+    mgr->AlreadyOpenInfo = open.root;
+
     Dialog obb = makeDialog(w, "OBBInfo", "Spielinhalte fehlen",
-                            "Die Bilder und Stimmen des Spiels wurden nicht gefunden.\n"
+                            "Die Bilder und Stimmen des Spiels fehlen oder sind beschädigt.\n"
                             "Bitte erzeugen Sie sie neu: im Ordner des Spiels\n"
                             "„make play“ ausführen.",
                             "", "");

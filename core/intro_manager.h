@@ -17,18 +17,23 @@ public:
     eng::GameObject* AdInfo = nullptr;
     eng::GameObject* OBBInfo = nullptr;
     eng::GameObject* LoadErrorInfo = nullptr;
+    // Shown when another copy of the game already uses the data folder; its button quits.
+    eng::GameObject* AlreadyOpenInfo = nullptr;
 
     void OnLoadErrorAccepted();
     void OnLoadErrorDecline();
 
     void start() override;
+    void update() override;
 
-    // The generated content is complete: the folder exists and every file the manifest lists
-    // is there (this platform's stand-in for the phone's expansion file).
+    // The generated content is complete as far as known yet: every file the manifest lists
+    // is there with its size (its hash is checked in the background, see ContentCheck).
+    // This platform's stand-in for the phone's expansion file.
     static bool contentPresent();
     bool nextScreenStarted() const { return nextStarted_; }
 
 private:
+    void showContentMissing();
     eng::Routine nextScreen();
     void startNextScreen();
     bool nextStarted_ = false;

@@ -1,5 +1,7 @@
 #include "core/lumo_control.h"
 
+#include "core/content_check.h"
+
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/platform_services.h"
@@ -7,6 +9,7 @@
 #include "guidance/explain_badge.h"
 #include "horse/horse_accessory_attribute_table.h"
 #include "platform/save_file.h"
+#include "platform/save_writer.h"
 
 namespace {
 constexpr const char* kAllItemsName = "Vortem42";
@@ -24,6 +27,22 @@ LumoControl::LumoControl() {
     decorationThreshold = 27;
     playerState = AudiobookPlayerState{};
     playerState.paused = true;
+
+    alreadyOpen_ = false;
+    refused_ = false;
+    writeFailed_ = false;
+    fileProtected_ = false;
+    std::string lockError;
+    switch (LockDataFolder(eng::PlatformServices::dataDir(), lockError)) {
+    case DataFolderLock::Held: RemoveStaleTemporaryFiles(saveFilePath()); break;
+    case DataFolderLock::AlreadyOpen:
+        // Touch nothing: the other copy owns the save.
+        alreadyOpen_ = true;
+        eng::log("The game is already open on this data folder: " + lockError);
+        initialized_ = true;
+        return;
+    case DataFolderLock::Unavailable: eng::log("Playing without the data folder lock: " + lockError); break;
+    }
 
     const SaveFileReadResult r = ReadSaveFile(saveFilePath());
     switch (r.status) {
@@ -59,24 +78,86 @@ void LumoControl::awake() {
 }
 
 void LumoControl::onDestroy() {
-    if (control == this) control = nullptr;
+    if (control != this) return;
+    // Whatever was saved last reaches the disk before the game goes.
+    FlushSaves();
+    control = nullptr;
 }
 
+namespace {
+// The one background writer, for the save path in use (tests switch data folders).
+std::unique_ptr<SaveWriter>& writerSlot() {
+    static std::unique_ptr<SaveWriter> w;
+    return w;
+}
+SaveWriter& writerFor(const std::string& path) {
+    auto& w = writerSlot();
+    if (!w || w->path() != path) w = std::make_unique<SaveWriter>(path);
+    return *w;
+}
+constexpr const char* kWriteFailed = "Could not write the save file, the previous one is kept:\n";
+}  // namespace
+
 void LumoControl::Save() {
-    if (loadError_ || !saveData) return;
+    if (loadError_ || alreadyOpen_ || !saveData) return;
+    if (fileProtected_) {
+        refused_ = true;
+        return;
+    }
     saveData->lastSave = FileTimeNow();
-    std::string error;
-    if (!WriteSaveFile(saveFilePath(), *saveData, error))
-        eng::log("Could not write the save file, the previous one is kept:\n" + error);
+    std::vector<uint8_t> bytes = SerializeSaveData(*saveData);
+    // Never write what the reader would refuse at the next start.
+    if (bytes.size() > kMaxSaveFileSize) {
+        refused_ = true;
+        eng::log(std::string(kWriteFailed) + "the save would be " + std::to_string(bytes.size()) +
+                 " bytes, more than a save may hold");
+        return;
+    }
+    refused_ = false;
+    writerFor(saveFilePath()).submit(std::move(bytes));
+}
+
+bool LumoControl::SaveFailing() { return refused_ || writeFailed_; }
+
+void LumoControl::FlushSaves() {
+    if (auto& w = writerSlot()) w->flush();
+    logFinishedWrites();
+}
+
+void LumoControl::logFinishedWrites() {
+    auto& w = writerSlot();
+    if (!w) return;
+    for (const auto& o : w->takeFinished()) {
+        writeFailed_ = !o.ok;
+        if (!o.ok) eng::log(kWriteFailed + o.error);
+    }
+}
+
+void LumoControl::update() {
+    if (control != this) return;
+    logFinishedWrites();
+    // Damage the content check finds in the background, wherever the game is by then.
+    const std::string damaged = ContentCheck::takeNewProblem();
+    if (!damaged.empty()) eng::log("The game's content is damaged: " + damaged + ". Run \"make play\" to rebuild it.");
 }
 
 void LumoControl::CreateFallbackSaveState() {
+    if (alreadyOpen_) return;  // the save belongs to the other copy
     auto fresh = std::make_shared<LumoSaveData>();
     fresh->tutorialState = 11;
     fresh->speechActive = true;
     saveData = fresh;
     generateFallbackHorse = true;
     loadError_ = false;
+    // The old file may still hold the child's horses (a file we could only not open, a
+    // newer format): it is kept beside the save, never overwritten.
+    std::string error;
+    if (MoveDamagedSaveAside(saveFilePath(), keptCopy_, error)) {
+        if (!keptCopy_.empty()) eng::log("The old save file is kept as " + keptCopy_);
+    } else {
+        fileProtected_ = true;
+        eng::log("The old save file could not be kept, so it is left as it is and nothing is saved:\n" + error);
+    }
     Save();
 }
 
@@ -94,9 +175,14 @@ void LumoControl::forceExplainBadgesToQuit(ExplainBadge* except, bool dontTellAu
 }
 
 void LumoControl::resetForTests() {
+    FlushSaves();
     control = nullptr;
     initialized_ = false;
     loadError_ = false;
+    alreadyOpen_ = false;
+    refused_ = false;
+    writeFailed_ = false;
+    fileProtected_ = false;
 }
 
 bool LumoControl::MayShowAd() { return control && control->saveData && control->saveData->tutorialState > 10; }

@@ -30,6 +30,14 @@ public:
     // The save file existed but could not be opened or parsed (or fakeLoadError is on),
     // and the player has not yet accepted the fallback. Nothing is written meanwhile.
     static bool LoadError() { return loadError_; }
+    // Another copy of the game holds the data folder: this one reads and writes nothing
+    // and only tells the player, then quits.
+    static bool AlreadyOpen() { return alreadyOpen_; }
+    // The last save could not be written (full or read-only disk, a save too large): the
+    // grown-ups see a warning until the next save succeeds. Play goes on.
+    static bool SaveFailing();
+    // Waits until every save handed over so far is on the disk (at quit, in tests).
+    static void FlushSaves();
     // Ads only once the first-run tour has reached its last steps.
     static bool MayShowAd();
     // Interstitials only on the map.
@@ -61,13 +69,19 @@ public:
     // so it is ready at once). Later controllers destroy their object when they wake.
     LumoControl();
     void awake() override;
+    void update() override;
     void onDestroy() override;
 
-    // Writes the whole save graph (not while LoadError is set). A failed write is logged
+    // Writes the whole save graph (not while LoadError is set): the graph is turned into
+    // bytes here and written to disk by the background writer. A failed write is logged
     // and leaves the previous file in place; the game plays on.
     void Save();
     // Replaces a damaged save with a fresh one (tour counted as done) and writes it at once.
+    // Whatever was at the save path is first kept as a copy beside it; if that cannot be
+    // done, the old file is left alone and the fresh save stays unwritten.
     void CreateFallbackSaveState();
+    // Where the last fallback kept the old file ("" when there was none).
+    const std::string& keptDamagedCopy() const { return keptCopy_; }
     // All-items mode: some stored horse is called exactly "Vortem42".
     bool CM() const;
     // Makes every talking host badge of the scene but `except` stop at once.
@@ -80,6 +94,16 @@ public:
     static void resetForTests();
 
 private:
+    static void logFinishedWrites();
+
     static inline bool initialized_ = false;
     static inline bool loadError_ = false;
+    static inline bool alreadyOpen_ = false;
+    // Set when a save was refused before it reached the writer; cleared by a good write.
+    static inline bool refused_ = false;
+    // The last write the background writer finished failed (told on the main thread).
+    static inline bool writeFailed_ = false;
+    // The old file could not be kept: nothing may replace it.
+    static inline bool fileProtected_ = false;
+    std::string keptCopy_;
 };

@@ -3,6 +3,7 @@
 #include "core/lumo_control.h"
 #include "engine/game_object.h"
 #include "engine/renderers.h"
+#include "engine/resources.h"
 #include "engine/world.h"
 #include "ui/scene_kit.h"
 
@@ -11,6 +12,14 @@ using namespace eng;
 namespace sceneflow {
 
 void showLoadingOverlay() { World::get().instantiate("Prefabs/General/LoadingScreen"); }
+
+void prepareLoadingScreen() {
+    // Decoded once, on a worker while the game starts, and kept: the loading screen then
+    // shows at once on every change of screen.
+    for (const char* path : {"Sprites/Backgrounds/bg_loading-half", "Sprites/UI/loading_horse-half",
+                             "Sprites/UI/pod_square-half"})
+        Resources::get().keep(path);
+}
 
 void changeScene(const std::string& target, bool showOverlay, const std::string& detourFrom) {
     if (auto* c = LumoControl::control) {

@@ -12,6 +12,9 @@ void changeScene(const std::string& target, bool showOverlay, const std::string&
 // Puts the loading overlay ("Prefabs/General/LoadingScreen") into the current scene.
 void showLoadingOverlay();
 
+// Starts decoding the loading screen's images and keeps them for the whole run.
+void prepareLoadingScreen();
+
 // Every scene of the game, in the order of the scene table.
 const char* const* allSceneNames();
 

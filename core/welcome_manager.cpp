@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
+#include "engine/time.h"
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
@@ -40,9 +41,27 @@ Routine WelcomeManager::toMap() {
 
 void LoadingScreen::start() {
     if (GameObject* ads = world().findWithTag("AdsManager")) ads->sendMessage("ClearBanner", {}, false);
+    // What no one uses any more is released once the next screen has loaded, so the
+    // images, fonts and buttons both screens show stay decoded.
+    Resources::get().beginSceneChange();
     Resources::get().releaseUnused();
     const std::string target = LumoControl::control ? LumoControl::control->sceneToLoad : std::string("Map");
-    world().loadSceneAsync(target.empty() ? std::string("Map") : target);
+    target_ = target.empty() ? std::string("Map") : target;
+    // The images the screen showed on its last visit decode on worker threads meanwhile.
+    Resources::get().prefetchScene(target_);
+    if (Resources::get().drawWaitsForImages()) {
+        world().loadSceneAsync(target_);
+    } else {
+        startRoutine(openWhenDecoded());
+    }
+}
+
+Routine LoadingScreen::openWhenDecoded() {
+    // In a window the horse keeps trotting while the images arrive; a damaged or very slow
+    // image does not keep the child here for long.
+    const double giveUp = Time::get().unscaledTime() + 1.5;
+    co_await waitUntil([giveUp] { return !Resources::get().prefetchPending() || Time::get().unscaledTime() >= giveUp; });
+    world().loadSceneAsync(target_);
 }
 
 namespace {

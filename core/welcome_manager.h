@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -17,4 +19,8 @@ private:
 class LoadingScreen : public eng::Component {
 public:
     void start() override;
+
+private:
+    eng::Routine openWhenDecoded();
+    std::string target_;
 };

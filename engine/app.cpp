@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <charconv>
@@ -40,6 +41,7 @@ std::string AppOptions::usage() {
            "  --scene NAME         start in this scene\n"
            "  --seed N             seed of the random generator\n"
            "  --mute               no sound device\n"
+           "  --frame-stats FILE   write the timings of every frame to FILE\n"
            "  --help               this text\n";
 }
 
@@ -107,6 +109,8 @@ bool AppOptions::parse(int argc, char** argv, AppOptions& out, std::string& erro
             ok = needValue(out.dataDir);
         } else if (arg == "--content") {
             ok = needValue(out.contentDir);
+        } else if (arg == "--frame-stats") {
+            ok = needValue(out.frameStats);
         } else if (arg == "--scene") {
             ok = needValue(out.scene);
         } else if (arg == "--seed") {
@@ -176,6 +180,10 @@ App& App::get() {
 
 bool App::init(const AppOptions& opts, std::string& error) {
     if (initialised_) shutdown();
+    // Decoded images are large and short-lived (a full-size picture shrunk to the screen's
+    // size, a sound file's samples): such blocks go straight back to the system when freed
+    // instead of staying in the allocator's pools, on whichever thread they were made.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     opts_ = opts;
     if (opts.headless) {
         // Set before SDL starts: no display and no sound card are needed.
@@ -229,9 +237,23 @@ bool App::init(const AppOptions& opts, std::string& error) {
     if (!opts.dataDir.empty()) PlatformServices::setDataDir(opts.dataDir);
     if (!opts.contentDir.empty()) PlatformServices::setContentDir(opts.contentDir);
     Resources::get().setContentDir(PlatformServices::contentDir());
+    // Scenes are laid out for a view 15.36 units high: big images are decoded at the size
+    // the screen shows them. A window never waits for an image still being decoded; a
+    // headless run draws complete frames.
+    Resources::get().setScreenPixelsPerUnit(Screen::height() / 15.36f);
+    Resources::get().setDrawWaitsForImages(opts.headless);
     checkManifest(PlatformServices::contentDir());
     if (opts.hasSeed) Random::get().seed(opts.seed);
     if (!opts.script.empty() && !ScriptDriver::get().load(opts.script, error)) return false;
+    if (!opts.frameStats.empty()) {
+        frameStats_ = std::fopen(opts.frameStats.c_str(), "w");
+        if (!frameStats_) {
+            error = "cannot write the frame timings to '" + opts.frameStats + "'";
+            return false;
+        }
+        std::fputs("# frame scene update_ms physics_ms draw_ms total_ms\n", frameStats_);
+        statsFrame_ = 0;
+    }
     b.lastCounter = SDL_GetPerformanceCounter();
     initialised_ = true;
     return true;
@@ -255,8 +277,17 @@ int App::run(const std::string& firstScene) {
     return exitStatus_;
 }
 
+namespace {
+double msSince(Uint64 from) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - from) * 1000.0 / SDL_GetPerformanceFrequency();
+}
+}  // namespace
+
 void App::frame() {
     auto& b = backend();
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    const std::string scene = frameStats_ ? World::get().activeSceneName() : std::string();
+    double physicsMs = 0, drawMs = 0, idleMs = 0;
     Input::get().beginFrame();
     auto& script = ScriptDriver::get();
     if (!opts_.headless || !script.active()) pumpEvents();
@@ -275,25 +306,51 @@ void App::frame() {
     World& world = World::get();
     world.runStarts();
     int steps = time.fixedStepsDue();
+    const Uint64 physicsStart = SDL_GetPerformanceCounter();
     for (int i = 0; i < steps; ++i) {
         time.setInFixed(true);
         world.runFixedUpdate();
         Physics::get().step(time.fixedDeltaTime());
         time.setInFixed(false);
     }
+    physicsMs = msSince(physicsStart);
     world.runUpdate();
     world.runRoutines();
     world.runLateUpdate();
+    Resources::get().pump();
     if (!opts_.headless && renderer_) {
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();
         SDL_RenderPresent(renderer_);
+        drawMs = msSince(drawStart);
         // Without vsync (or one that does not wait, as on some virtual displays) keep to
         // about 60 frames a second rather than spin.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
-        if ((!b.vsync || spent < 0.004) && spent < 1.0 / 60)
+        if ((!b.vsync || spent < 0.004) && spent < 1.0 / 60) {
+            const Uint64 idleStart = SDL_GetPerformanceCounter();
             SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+            idleMs = msSince(idleStart);
+        }
+    } else if (frameStats_ && renderer_) {
+        // Headless runs draw only for screenshots; with timings asked for, every frame is
+        // drawn so the drawing's share shows.
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
+        render();
+        drawMs = msSince(drawStart);
     }
     world.endFrame();
+    if (frameStats_) {
+        // The pause that keeps a window at 60 frames a second is not work of this frame.
+        const double totalMs = msSince(frameStart) - idleMs;
+        writeFrameStats(scene, std::max(0.0, totalMs - physicsMs - drawMs), physicsMs, drawMs, totalMs);
+    }
+}
+
+void App::writeFrameStats(const std::string& scene, double updateMs, double physicsMs, double drawMs, double totalMs) {
+    std::fprintf(frameStats_, "%llu %s %.3f %.3f %.3f %.3f\n", static_cast<unsigned long long>(++statsFrame_),
+                 scene.empty() ? "-" : scene.c_str(), updateMs, physicsMs, drawMs, totalMs);
+    // Flushed every line, so a stall or a crash still leaves its frame in the file.
+    std::fflush(frameStats_);
 }
 
 void App::render() {
@@ -307,6 +364,7 @@ void App::render() {
 
 bool App::screenshot(const std::string& file) {
     if (!renderer_) return false;
+    Resources::get().finishDecodes();
     render();
     if (target_) return IMG_SavePNG(target_, file.c_str()) == 0;
     int w = 0, h = 0;
@@ -432,6 +490,10 @@ void App::pumpEvents() {
 
 void App::shutdown() {
     auto& b = backend();
+    if (frameStats_) {
+        std::fclose(frameStats_);
+        frameStats_ = nullptr;
+    }
     for (auto* c : b.pads) SDL_GameControllerClose(c);
     b.pads.clear();
     b.fingers.clear();

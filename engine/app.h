@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ struct AppOptions {
     bool hasSeed = false;
     uint64_t seed = 0;      // --seed N
     bool audio = true;      // --mute turns the device off
+    std::string frameStats; // --frame-stats FILE: one line of timings per frame
     // Parses the command line; returns false (with a message in `error`) on bad flags.
     static bool parse(int argc, char** argv, AppOptions& out, std::string& error);
     static std::string usage();
@@ -60,12 +62,15 @@ public:
 
 private:
     void pumpEvents();
+    void writeFrameStats(const std::string& scene, double updateMs, double physicsMs, double drawMs, double totalMs);
     AppOptions opts_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // headless render target
     int exitStatus_ = 0;
     bool initialised_ = false;
+    std::FILE* frameStats_ = nullptr;
+    uint64_t statsFrame_ = 0;
 };
 
 // Draws every camera's view of the world with `renderer` (shared by window and headless).

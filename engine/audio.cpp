@@ -11,6 +11,7 @@
 
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/workers.h"
 
 namespace eng {
 
@@ -70,10 +71,50 @@ int playOnFreeChannel(Mix_Chunk* c, int loops) {
     return ch;
 }
 
+// Length of a plain (PCM or float) WAV file from its header, without reading the samples;
+// -1 when the file is something else.
+float wavHeaderLength(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[12];
+    if (!in.read(reinterpret_cast<char*>(h), 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0)
+        return -1;
+    auto le32 = [](const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    uint32_t byteRate = 0;
+    int format = 0;
+    unsigned char c[8];
+    while (in.read(reinterpret_cast<char*>(c), 8)) {
+        uint32_t size = le32(c + 4);
+        if (std::memcmp(c, "fmt ", 4) == 0) {
+            unsigned char f[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(f), 16)) return -1;
+            format = f[0] | f[1] << 8;
+            byteRate = le32(f + 8);
+            in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+        } else if (std::memcmp(c, "data", 4) == 0) {
+            if ((format != 1 && format != 3) || byteRate == 0) return -1;
+            return static_cast<float>(static_cast<double>(size) / byteRate);
+        } else {
+            in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+        }
+    }
+    return -1;
+}
+
+// The samples of one short clip, converted to the device's format on a worker.
+struct ChunkJob : workers::Job {
+    std::string file;
+    Mix_Chunk* chunk = nullptr;
+    void run() override { chunk = Mix_LoadWAV(file.c_str()); }
+    ~ChunkJob() override {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
 // Length of a sound file without a sound device: WAV via SDL, Ogg Vorbis from its headers.
 float fileLength(const std::string& file) {
     std::string ext = std::filesystem::path(file).extension().string();
     if (ext == ".wav" || ext == ".WAV") {
+        if (float len = wavHeaderLength(file); len >= 0) return len;
         SDL_AudioSpec spec;
         Uint8* buf = nullptr;
         Uint32 len = 0;
@@ -124,6 +165,14 @@ AudioClipPtr loadAudioClip(const std::string& resourcePath, const std::string& f
             if (!c->music) return nullptr;
             double d = Mix_MusicDuration(c->music);
             c->length = d > 0 ? static_cast<float>(d) : std::max(0.f, fileLength(file));
+        } else if (float len = wavHeaderLength(file); len >= 0) {
+            // The length is in the header; the samples are decoded on a worker meanwhile.
+            auto job = std::make_shared<ChunkJob>();
+            job->file = file;
+            job->cost = 1;
+            c->length = len;
+            c->decoding = job;
+            workers::submit(job);
         } else {
             c->chunk = Mix_LoadWAV(file.c_str());
             if (!c->chunk) return nullptr;
@@ -137,6 +186,17 @@ AudioClipPtr loadAudioClip(const std::string& resourcePath, const std::string& f
     if (len < 0) return nullptr;
     c->length = len;
     return c;
+}
+
+Mix_Chunk* AudioClip::samples() {
+    if (!chunk && decoding) {
+        workers::wait(*decoding);
+        auto* job = static_cast<ChunkJob*>(decoding.get());
+        chunk = job->chunk;
+        job->chunk = nullptr;
+        decoding.reset();
+    }
+    return chunk;
 }
 
 AudioClip::~AudioClip() {
@@ -236,8 +296,9 @@ void AudioSource::deviceStart() {
         }
         return;
     }
-    if (!clip_->chunk) return;
-    Mix_Chunk* play = clip_->chunk;
+    Mix_Chunk* samples = clip_->samples();
+    if (!samples) return;
+    Mix_Chunk* play = samples;
     Mix_Chunk* partial = nullptr;
     int loops = loop ? -1 : 0;
     // Chunks cannot start part-way, so a later start plays a chunk over the rest of the
@@ -245,8 +306,8 @@ void AudioSource::deviceStart() {
     if (time_ > 0.05f && clip_->length > 0) {
         int frame = SDL_AUDIO_BITSIZE(s.format) / 8 * s.channels;
         Uint32 off = static_cast<Uint32>(time_ * s.freq) * frame;
-        if (off >= clip_->chunk->alen) return;
-        partial = Mix_QuickLoad_RAW(clip_->chunk->abuf + off, clip_->chunk->alen - off);
+        if (off >= samples->alen) return;
+        partial = Mix_QuickLoad_RAW(samples->abuf + off, samples->alen - off);
         if (!partial) return;
         play = partial;
         loops = 0;
@@ -348,8 +409,8 @@ void AudioSource::setTime(float t) {
 
 void AudioSource::playOneShot(AudioClipPtr c) {
     auto& s = st();
-    if (!s.open || !c || !c->chunk) return;
-    int ch = playOnFreeChannel(c->chunk, 0);
+    if (!s.open || !c || !c->samples()) return;
+    int ch = playOnFreeChannel(c->samples(), 0);
     if (ch < 0) return;
     Mix_Volume(ch, toMixVolume(volume));
     claim(ch, nullptr, nullptr);

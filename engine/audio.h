@@ -10,6 +10,8 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace eng {
 
+namespace workers { struct Job; }
+
 // A sound loaded from a file. Short clips (effects, voices) are decoded into memory;
 // long ones ("Audio/Audiobook/...") are streamed from the file.
 class AudioClip {
@@ -22,6 +24,10 @@ public:
     bool streamed = false;
     Mix_Chunk* chunk = nullptr;
     Mix_Music* music = nullptr;
+    // The decoded samples (nullptr without a sound device). A short clip is decoded on a
+    // worker thread from the moment it is loaded; this waits for that if it is not done.
+    Mix_Chunk* samples();
+    std::shared_ptr<workers::Job> decoding;
 };
 
 // Plays one clip. Its position and "is playing" follow game time, not the sound device,

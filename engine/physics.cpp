@@ -663,22 +663,59 @@ Bounds PolygonCollider2D::bounds() const {
 }
 
 void PolygonCollider2D::buildFixtures(b2Body* body, Vec3 scale, Vec2 off, float rot) {
+    uint64_t sig = 1469598103934665603ull;
+    for (auto& path : paths) {
+        sig = mixBits(sig, static_cast<float>(path.size()));
+        for (Vec2 v : path) sig = mixBits(mixBits(sig, v.x), v.y);
+    }
+    if (!hasPieces_ || sig != piecesOf_) {
+        pieces_.clear();
+        for (auto& raw : paths) {
+            if (raw.size() < 3) continue;
+            std::vector<Vec2> path;
+            for (Vec2 p : raw)
+                if (path.empty() || !(path.back() == p)) path.push_back(p);
+            if (path.size() > 1 && path.front() == path.back()) path.pop_back();
+            if (path.size() < 3) continue;
+            if (signedArea(path) < 0) std::reverse(path.begin(), path.end());
+            for (auto& piece : convexPieces(path, b2_maxPolygonVertices)) {
+                std::vector<Vec2> pts;
+                pts.reserve(piece.size());
+                for (int i : piece) pts.push_back(path[static_cast<size_t>(i)]);
+                pieces_.push_back(std::move(pts));
+            }
+        }
+        piecesOf_ = sig;
+        hasPieces_ = true;
+    }
     ToBody tb(scale, off, rot);
-    for (auto& raw : paths) {
-        if (raw.size() < 3) continue;
-        std::vector<Vec2> path;
-        for (Vec2 p : raw)
-            if (path.empty() || !(path.back() == p)) path.push_back(p);
-        if (path.size() > 1 && path.front() == path.back()) path.pop_back();
-        if (path.size() < 3) continue;
-        if (signedArea(path) < 0) std::reverse(path.begin(), path.end());
-        for (auto& piece : convexPieces(path, b2_maxPolygonVertices)) {
-            std::vector<b2Vec2> pts;
-            for (int i : piece) pts.push_back(tb(path[static_cast<size_t>(i)] + offset));
-            b2PolygonShape shape;
-            if (makePolygonShape(pts, shape)) fixtures_.push_back(addFixture(body, shape, *this));
+    std::vector<b2Vec2> pts;
+    fixturePiece_.clear();
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        pts.clear();
+        for (Vec2 p : pieces_[i]) pts.push_back(tb(p + offset));
+        b2PolygonShape shape;
+        if (makePolygonShape(pts, shape)) {
+            fixtures_.push_back(addFixture(body, shape, *this));
+            fixturePiece_.push_back(i);
         }
     }
+}
+
+bool PolygonCollider2D::reshapeFixtures(Vec3 scale, Vec2 off, float rot) {
+    if (!hasPieces_ || fixtures_.empty() || fixtures_.size() != fixturePiece_.size()) return false;
+    ToBody tb(scale, off, rot);
+    std::vector<b2Vec2> pts;
+    std::vector<b2PolygonShape> shapes(fixtures_.size());
+    for (size_t i = 0; i < fixtures_.size(); ++i) {
+        if (fixturePiece_[i] >= pieces_.size()) return false;
+        pts.clear();
+        for (Vec2 p : pieces_[fixturePiece_[i]]) pts.push_back(tb(p + offset));
+        // A piece squashed flat at this scale cannot stay a fixture: build them all anew.
+        if (!makePolygonShape(pts, shapes[i])) return false;
+    }
+    for (size_t i = 0; i < fixtures_.size(); ++i) *static_cast<b2PolygonShape*>(fixtures_[i]->GetShape()) = shapes[i];
+    return true;
 }
 
 // ---- EdgeCollider2D -------------------------------------------------------------
@@ -884,6 +921,17 @@ struct Physics::Impl : b2ContactListener {
         bool same = rec.body == target && c->builtScale_ == scale && rec.relOffset == relOffset &&
                     rec.relRot == relRot && rec.trigger == c->isTrigger && rec.signature == sig;
         if (same) return;
+        if (rec.body == target && target && rec.trigger == c->isTrigger && rec.signature == sig &&
+            c->reshapeFixtures(scale, relOffset, relRot)) {
+            // Only the pose or scale changed: the same fixtures, their corners moved; the
+            // broad phase learns their new bounds from a transform set in place.
+            target->SetTransform(target->GetPosition(), target->GetAngle());
+            c->builtScale_ = scale;
+            rec.relOffset = relOffset;
+            rec.relRot = relRot;
+            if (rb && target == rb->body_) massDirty.insert(rb);
+            return;
+        }
         if (rec.body && rec.body->GetType() == b2_dynamicBody)
             if (auto* old = reinterpret_cast<Rigidbody2D*>(rec.body->GetUserData().pointer)) massDirty.insert(old);
         destroyFixtures(c);

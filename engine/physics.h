@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
 protected:
     friend class Physics;
     virtual void buildFixtures(b2Body* body, Vec3 scaleRelToBody, Vec2 offsetRelToBody, float rotRelToBody) = 0;
+    // Moves the corners of the fixtures already built to a new scale or place on the same
+    // body; false when the kind of collider cannot (it is then built anew).
+    virtual bool reshapeFixtures(Vec3, Vec2, float) { return false; }
     std::vector<b2Fixture*> fixtures_;
     b2Body* ownBody_ = nullptr;  // static body made for a collider without a rigidbody
     Vec3 builtScale_;
@@ -116,6 +120,15 @@ public:
 
 protected:
     void buildFixtures(b2Body*, Vec3, Vec2, float) override;
+    bool reshapeFixtures(Vec3, Vec2, float) override;
+
+private:
+    // The outline cut into convex pieces (local units), made again only when `paths`
+    // changes: a new scale or place on the body just transforms these.
+    std::vector<std::vector<Vec2>> pieces_;
+    uint64_t piecesOf_ = 0;
+    bool hasPieces_ = false;
+    std::vector<size_t> fixturePiece_;  // the piece each fixture was made from
 };
 
 class EdgeCollider2D : public Collider2D {

@@ -13,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
+#include "engine/resources.h"
 #include "engine/sorting_layers.h"
 #include "engine/world.h"
 
@@ -84,6 +85,7 @@ struct Frame {
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     size_t scaledPixels = 0;
     int scaledMadeThisFrame = 0;
+    size_t scaledSourceThisFrame = 0;
 };
 
 Frame& frameState() {
@@ -210,6 +212,12 @@ SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, 
     // A sprite that changes size every frame would make a copy every frame: a budget keeps
     // that bounded (beyond it the renderer scales as it draws).
     if (f.scaledMadeThisFrame >= 48 || static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
+    // A window never waits: when images arrive together, their copies are spread over a
+    // few frames (until then the renderer scales them as it draws).
+    const size_t sourcePixels = static_cast<size_t>(s.w) * s.h;
+    if (!Resources::get().drawWaitsForImages() && f.scaledSourceThisFrame > 0 &&
+        f.scaledSourceThisFrame + sourcePixels > 1500000u)
+        return nullptr;
     SDL_Rect r{s.x, s.y, s.w, s.h};
     SDL_Surface* img = resample(s.texture->surface(), r, dw, dh);
     if (!img) return nullptr;
@@ -218,6 +226,7 @@ SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, 
     if (!t) return nullptr;
     detail::tagTexture(t, detail::textureOpaque(src));
     ++f.scaledMadeThisFrame;
+    f.scaledSourceThisFrame += sourcePixels;
     size_t px = static_cast<size_t>(dw) * dh;
     f.scaledPixels += px;
     f.scaled.emplace(key, Scaled{t, f.frameNo, px});
@@ -238,6 +247,46 @@ void sweepScaled(Frame& f, bool all, SDL_Renderer* only) {
     }
 }
 
+// An upright rectangle given in screen pixels (top-left x0, y0).
+void drawUpright(Frame& f, float x0, float y0, float w, float h, float u0, float v0, float u1, float v1, SDL_Color col,
+                 SDL_Texture* tex) {
+    SDL_BlendMode blend = (col.a == 255 && detail::textureOpaque(tex)) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (tex != f.batchTex || blend != f.batchBlend) {
+        flush(f);
+        f.batchTex = tex;
+        f.batchBlend = blend;
+    }
+    int base = static_cast<int>(f.verts.size());
+    f.verts.push_back({{x0, y0}, col, {u0, v0}});
+    f.verts.push_back({{x0 + w, y0}, col, {u1, v0}});
+    f.verts.push_back({{x0 + w, y0 + h}, col, {u1, v1}});
+    f.verts.push_back({{x0, y0 + h}, col, {u0, v1}});
+    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    f.indices.insert(f.indices.end(), idx, idx + 6);
+}
+
+// A rectangle of one colour: the image's colour times the renderer's tint.
+void fillUpright(Frame& f, const View& v, const detail::Affine2& m, float scale, const detail::LocalRect& lr,
+                 uint32_t argb, SDL_Color tint) {
+    auto mul = [](uint32_t c, Uint8 t) { return static_cast<Uint8>((c * t + 127) / 255); };
+    SDL_Color c{mul((argb >> 16) & 255, tint.r), mul((argb >> 8) & 255, tint.g), mul(argb & 255, tint.b),
+                mul(argb >> 24, tint.a)};
+    if (c.a == 0) return;
+    float x0 = std::round(v.halfW + (m.a * lr.x0 + m.tx - v.cx) * scale);
+    float x1 = std::round(v.halfW + (m.a * lr.x1 + m.tx - v.cx) * scale);
+    float y0 = std::round(v.halfH - (m.d * lr.y0 + m.ty - v.cy) * scale);
+    float y1 = std::round(v.halfH - (m.d * lr.y1 + m.ty - v.cy) * scale);
+    SDL_FRect rect{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    if (rect.w <= 0 || rect.h <= 0 || rect.x > v.halfW * 2 || rect.y > v.screenH || rect.x + rect.w < 0 ||
+        rect.y + rect.h < 0)
+        return;
+    flush(f);
+    SDL_SetRenderDrawBlendMode(f.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(f.renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(f.renderer, &rect);
+    SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
+}
+
 void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
     Sprite* s = r.sprite().get();
     if (!s || !s->texture || s->w <= 0 || s->h <= 0) return;
@@ -254,6 +303,13 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
     detail::LocalRect lr = detail::spriteLocalRect(r);
 
     if (r.drawMode == SpriteRenderer::DrawMode::Simple) {
+        uint32_t flat = 0;
+        if (f.software && m.b == 0 && m.c == 0 && s->texture->uniformColour(flat)) {
+            // A flat colour (the veil under a dialog): a filled rectangle is several times
+            // cheaper for the software renderer than a tinted, blended image copy.
+            fillUpright(f, v, m, scale, lr, flat, col);
+            return;
+        }
         if (f.software && m.b == 0 && m.c == 0) {
             // Upright on a software target: draw a copy made at the on-screen size.
             float sx0 = std::round(v.halfW + (m.a * lr.x0 + m.tx - v.cx) * scale);
@@ -263,6 +319,16 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             int dw = static_cast<int>(std::fabs(sx1 - sx0)), dh = static_cast<int>(std::fabs(sy1 - sy0));
             bool onScreen = std::max(sx0, sx1) >= 0 && std::min(sx0, sx1) <= v.halfW * 2 &&
                             std::max(sy0, sy1) >= 0 && std::min(sy0, sy1) <= v.screenH;
+            // Within a pixel of the image's own size (an image decoded at the size the
+            // screen shows it): drawn as it is, one pixel larger rather than smaller so
+            // neighbouring tiles never leave a gap.
+            if (std::abs(dw - s->w) <= 1 && std::abs(dh - s->h) <= 1 && m.a > 0 && m.d > 0 && !r.flipX && !r.flipY) {
+                float x0 = std::min(sx0, sx1), y0 = std::min(sy0, sy1);
+                if (onScreen) {
+                    drawUpright(f, x0, y0, static_cast<float>(s->w), static_cast<float>(s->h), u0, v0, u1, v1, col, tex);
+                    return;
+                }
+            }
             if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
                 if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
                     float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;
@@ -398,6 +464,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     f.renderer = renderer;
     ++f.frameNo;
     f.scaledMadeThisFrame = 0;
+    f.scaledSourceThisFrame = 0;
     SDL_RendererInfo info;
     f.software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     f.items.clear();
@@ -405,6 +472,11 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     f.seq = 0;
     for (GameObject* root : World::get().roots()) collect(root, f);
 
+    // Images decoded only when needed are asked for together, so the workers decode them
+    // side by side while the drawing starts.
+    for (const Item& it : f.items)
+        if (it.sprite)
+            if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture) sp->texture->request();
     std::sort(f.items.begin(), f.items.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
@@ -439,7 +511,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     }
     detail::sweepTextTextures();
     if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
-    if (f.scaledPixels > 32u * 1024 * 1024) sweepScaled(f, true, nullptr);
+    if (f.scaledPixels > 6u * 1024 * 1024) sweepScaled(f, true, nullptr);
 }
 
 namespace detail {

@@ -132,9 +132,30 @@ std::unordered_map<std::string, LayoutEntry>& layoutCache() {
     return c;
 }
 
+// The longest start of `line` that fits `maxPx` with "…" after it (whole characters), so a
+// line never draws beyond its box, however long the text (a name pasted from anywhere).
+std::string cutToFit(TTF_Font* f, const std::string& line, float maxPx) {
+    static const std::string kEllipsis = "\xe2\x80\xa6";
+    std::vector<size_t> starts;  // byte offsets where characters start
+    for (size_t i = 0; i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xc0) != 0x80) starts.push_back(i);
+    auto first = [&](size_t k) { return line.substr(0, k < starts.size() ? starts[k] : line.size()); };
+    size_t lo = 0, hi = starts.size();  // the first lo characters fit; more than hi do not
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (textWidthPx(f, first(mid) + kEllipsis) <= maxPx) lo = mid;
+        else hi = mid - 1;
+    }
+    return first(lo) + kEllipsis;
+}
+
 void breakLines(TTF_Font* f, const std::string& text, float maxPx, LayoutEntry& e) {
     auto push = [&](std::string line) {
         int w = textWidthPx(f, line);
+        if (maxPx > 0 && w > maxPx) {
+            line = cutToFit(f, line, maxPx);
+            w = textWidthPx(f, line);
+        }
         e.layout.lines.push_back({std::move(line), 0.f});
         e.widthsPx.push_back(w);
     };

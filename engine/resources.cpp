@@ -5,13 +5,22 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/audio.h"
+#include "engine/log.h"
 #include "engine/render_internal.h"
+#include "engine/workers.h"
 
 namespace fs = std::filesystem;
 
@@ -61,11 +70,193 @@ SDL_Surface* loadSurface(const std::string& file) {
     return s;
 }
 
+// Area-averaging reduction of an ARGB8888 surface to w x h, in premultiplied alpha so
+// transparent pixels do not darken the edges.
+SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
+    std::vector<int> xs(static_cast<size_t>(w) + 1);
+    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
+    for (int y = 0; y < h; ++y) {
+        int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+            uint32_t sa = 0, sr = 0, sg = 0, sb = 0, n = 0;
+            uint32_t pr = 0, pg = 0, pb = 0;  // plain sums, for blocks without any transparency
+            for (int yy = y0; yy < y1; ++yy) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + yy * src->pitch);
+                for (int xx = x0; xx < x1; ++xx) {
+                    uint32_t p = row[xx], a = p >> 24;
+                    uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+                    sa += a;
+                    pr += r;
+                    pg += g;
+                    pb += b;
+                    sr += r * a;
+                    sg += g * a;
+                    sb += b * a;
+                    ++n;
+                }
+            }
+            uint32_t px = 0;
+            if (sa == 255 * n) {
+                // Opaque (map tiles, backgrounds): a plain average, a multiply for the division.
+                const float inv = 1.f / static_cast<float>(n);
+                px = 0xFF000000u | (static_cast<uint32_t>(pr * inv + 0.5f) << 16) |
+                     (static_cast<uint32_t>(pg * inv + 0.5f) << 8) | static_cast<uint32_t>(pb * inv + 0.5f);
+            } else if (sa > 0) {
+                uint32_t a = (sa + n / 2) / n;
+                px = (a << 24) | (((sr + sa / 2) / sa) << 16) | (((sg + sa / 2) / sa) << 8) | ((sb + sa / 2) / sa);
+            }
+            dst[x] = px;
+        }
+    }
+    return out;
+}
+
+// The same for a picture without alpha as the PNG loader gives it (three bytes a pixel,
+// red first): shrunk straight away, never held at full size in four bytes a pixel.
+SDL_Surface* shrinkRgb24(SDL_Surface* src, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
+    std::vector<int> xs(static_cast<size_t>(w) + 1);
+    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
+    for (int y = 0; y < h; ++y) {
+        int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+            uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int yy = y0; yy < y1; ++yy) {
+                const uint8_t* p = static_cast<const uint8_t*>(src->pixels) + yy * src->pitch + x0 * 3;
+                for (int xx = x0; xx < x1; ++xx, p += 3) {
+                    r += p[0];
+                    g += p[1];
+                    b += p[2];
+                    ++n;
+                }
+            }
+            const float inv = 1.f / static_cast<float>(n);
+            dst[x] = 0xFF000000u | (static_cast<uint32_t>(r * inv + 0.5f) << 16) |
+                     (static_cast<uint32_t>(g * inv + 0.5f) << 8) | static_cast<uint32_t>(b * inv + 0.5f);
+        }
+    }
+    return out;
+}
+
+// 1 with the colour when every pixel is the same, else 0.
+int sameColour(SDL_Surface* s, uint32_t& argb) {
+    if (!s || s->w <= 0 || s->h <= 0) return 0;
+    const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] != first) return 0;
+    }
+    argb = first;
+    return 1;
+}
+
+bool allOpaque(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 255) return false;
+    }
+    return true;
+}
+
+// Width and height from a PNG file's header, without decoding it.
+bool pngSize(const std::string& file, int& w, int& h) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char b[24];
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (!std::equal(sig, sig + 8, b) || std::string(reinterpret_cast<char*>(b + 12), 4) != "IHDR") return false;
+    auto be = [&](int i) { return (uint32_t(b[i]) << 24) | (uint32_t(b[i + 1]) << 16) | (uint32_t(b[i + 2]) << 8) | b[i + 3]; };
+    uint32_t uw = be(16), uh = be(20);
+    if (uw == 0 || uh == 0 || uw > 32768 || uh > 32768) return false;
+    w = static_cast<int>(uw);
+    h = static_cast<int>(uh);
+    return true;
+}
+
+}  // namespace
+
+// ---- decoding on worker threads ------------------------------------------
+
+namespace detail {
+
+// One image to decode.
+struct DecodeJob : workers::Job {
+    std::string file;
+    int width = 0, height = 0;  // the size to decode at
+    int knownOpaque = -1;       // from the content's opacity data; -1: scan the pixels
+    SDL_Surface* surface = nullptr;
+    bool opaque = false;
+    int uniform = 0;
+    uint32_t uniformArgb = 0;
+    std::string error;
+
+    ~DecodeJob() override {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    void run() override {
+        SDL_Surface* s = nullptr;
+        SDL_Surface* raw = IMG_Load(file.c_str());
+        if (raw && raw->format->format == SDL_PIXELFORMAT_RGB24 && (raw->w != width || raw->h != height)) {
+            s = shrinkRgb24(raw, width, height);
+            SDL_FreeSurface(raw);
+            if (!s) error = "out of memory";
+        } else if (raw && raw->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+        } else {
+            s = raw;
+        }
+        if (!s) {
+            if (error.empty()) error = IMG_GetError();
+        } else if (s->w != width || s->h != height) {
+            SDL_Surface* small = shrink(s, width, height);
+            SDL_FreeSurface(s);
+            s = small;
+            if (!s) error = "out of memory";
+        }
+        surface = s;
+        opaque = s && (knownOpaque >= 0 ? knownOpaque == 1 : allOpaque(s));
+        uniform = sameColour(s, uniformArgb);
+    }
+};
+
+// One short sound to load ahead (a voice line a screen may speak).
+struct ClipJob : workers::Job {
+    std::string path, file;
+    AudioClipPtr clip;
+    void run() override { clip = loadAudioClip(path, file, false); }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::ClipJob;
+using detail::DecodeJob;
+using workers::Job;
+
 }  // namespace
 
 // ---- Texture ------------------------------------------------------------
 
-Texture::Texture(SDL_Surface* s, std::string path) : surface_(s), path_(std::move(path)) {
+Texture::Texture(SDL_Surface* s, std::string path)
+    : surface_(s), width_(s ? s->w : 0), height_(s ? s->h : 0), path_(std::move(path)) {
+    liveTextures().insert(this);
+}
+
+Texture::Texture(std::shared_ptr<detail::DecodeJob> job, int w, int h, std::string path)
+    : surface_(nullptr), job_(std::move(job)), width_(w), height_(h), path_(std::move(path)) {
     liveTextures().insert(this);
 }
 
@@ -75,11 +266,69 @@ Texture::~Texture() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-int Texture::width() const { return surface_ ? surface_->w : 0; }
-int Texture::height() const { return surface_ ? surface_->h : 0; }
+void Texture::adopt() const {
+    if (!job_ || !job_->done()) return;
+    surface_ = job_->surface;
+    job_->surface = nullptr;
+    if (surface_) {
+        opaque_ = job_->opaque ? 1 : 0;
+        uniform_ = job_->uniform;
+        uniformArgb_ = job_->uniformArgb;
+    } else {
+        // As with any damaged file: one line in the log, the image stays empty and the rest
+        // of the screen goes on.
+        log("The image '" + path_ + "' could not be decoded: " + job_->error);
+    }
+    job_.reset();
+}
+
+void Texture::request() const {
+    if (job_ && !submitted_) {
+        submitted_ = true;
+        workers::submit(job_);
+    }
+}
+
+bool Texture::requested() const { return submitted_; }
+
+bool Texture::ready() const {
+    adopt();
+    return !job_;
+}
+
+bool Texture::failed() const { return ready() && !surface_; }
+
+SDL_Surface* Texture::surface() const {
+    if (job_) {
+        request();
+        workers::wait(*job_);
+        adopt();
+    }
+    return surface_;
+}
+
+bool Texture::opaque() const {
+    if (opaque_ < 0) {
+        SDL_Surface* s = surface();
+        if (opaque_ < 0) opaque_ = s && allOpaque(s) ? 1 : 0;
+    }
+    return opaque_ == 1;
+}
+
+bool Texture::uniformColour(uint32_t& argb) const {
+    if (uniform_ < 0) {
+        if (job_) return false;  // not decoded yet: asked again next frame
+        uniform_ = sameColour(surface_, uniformArgb_);
+    }
+    argb = uniformArgb_;
+    return uniform_ == 1;
+}
 
 SDL_Texture* Texture::textureFor(SDL_Renderer* r) {
-    if (!r || !surface_) return nullptr;
+    if (!r) return nullptr;
+    request();
+    if (!ready() && !Resources::get().drawWaitsForImages()) return nullptr;
+    if (!surface()) return nullptr;
     if (texture_ && textureRenderer_ == r) return texture_;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTextureFromSurface(r, surface_);
@@ -87,25 +336,19 @@ SDL_Texture* Texture::textureFor(SDL_Renderer* r) {
     if (texture_) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         // Opaque images (backgrounds) may be drawn without blending, which is far cheaper.
-        bool opaque = true;
-        for (int y = 0; y < surface_->h && opaque; ++y)
-            for (int x = 0; x < surface_->w; ++x)
-                if (alphaAt(x, y) != 255) {
-                    opaque = false;
-                    break;
-                }
-        detail::tagTexture(texture_, opaque);
+        detail::tagTexture(texture_, opaque());
     }
     return texture_;
 }
 
 int Texture::alphaAt(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    SDL_Surface* s = surface();
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
     uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
-    if (surface_->format->format == SDL_PIXELFORMAT_ARGB8888) return static_cast<int>(px >> 24);
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return static_cast<int>(px >> 24);
     Uint8 r, g, b, a;
-    SDL_GetRGBA(px, surface_->format, &r, &g, &b, &a);
+    SDL_GetRGBA(px, s->format, &r, &g, &b, &a);
     return a;
 }
 
@@ -151,8 +394,15 @@ std::unordered_map<std::string, std::vector<float>> readMetaFile(const std::stri
     std::ifstream in(file);
     if (!in) return out;
     auto j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object()) return out;
+    if (!j.is_object()) {
+        eng::log("The content file " + file + " is damaged: not a JSON object");
+        return out;
+    }
     for (auto& [k, v] : j.items()) {
+        if (v.is_number()) {
+            out.emplace(k, std::vector<float>{v.get<float>()});
+            continue;
+        }
         if (!v.is_array()) continue;
         std::vector<float> nums;
         for (auto& e : v)
@@ -163,25 +413,31 @@ std::unordered_map<std::string, std::vector<float>> readMetaFile(const std::stri
 }
 
 
+using MetaTable = std::unordered_map<std::string, std::vector<float>>;
+
+// Metadata may name the file stem or the stem without its "-half" suffix.
+const std::vector<float>* lookupMeta(const MetaTable* table, const std::string& stem) {
+    if (!table) return nullptr;
+    auto it = table->find(stem);
+    if (it == table->end() && endsWith(stem, "-half")) it = table->find(stem.substr(0, stem.size() - 5));
+    return it == table->end() ? nullptr : &it->second;
+}
+
+// `scale`: the image was decoded at this fraction of its file's size; pivots and borders
+// (given in the file's pixels) shrink with it and the sprite keeps its size in the world.
 SpritePtr makeSpriteFrom(std::shared_ptr<Texture> tex, const std::string& stem,
                          const std::unordered_map<std::string, std::vector<float>>* pivots,
-                         const std::unordered_map<std::string, std::vector<float>>* borders) {
+                         const std::unordered_map<std::string, std::vector<float>>* borders, float scale = 1.f) {
     auto s = std::make_shared<Sprite>();
     s->name = stem;
     s->texture = std::move(tex);
     s->w = s->texture->width();
     s->h = s->texture->height();
+    s->pixelsPerUnit *= scale;
     s->pivot = {s->w * 0.5f, s->h * 0.5f};
-    // Metadata may name the file stem or the stem without its "-half" suffix.
-    auto lookup = [&](const std::unordered_map<std::string, std::vector<float>>* table) -> const std::vector<float>* {
-        if (!table) return nullptr;
-        auto it = table->find(stem);
-        if (it == table->end() && endsWith(stem, "-half")) it = table->find(stem.substr(0, stem.size() - 5));
-        return it == table->end() ? nullptr : &it->second;
-    };
-    if (auto p = lookup(pivots); p && p->size() >= 2) s->pivot = {(*p)[0], (*p)[1]};
-    if (auto b = lookup(borders); b && b->size() >= 4)
-        for (int i = 0; i < 4; ++i) s->border[i] = (*b)[i];
+    if (auto p = lookupMeta(pivots, stem); p && p->size() >= 2) s->pivot = {(*p)[0] * scale, (*p)[1] * scale};
+    if (auto b = lookupMeta(borders, stem); b && b->size() >= 4)
+        for (int i = 0; i < 4; ++i) s->border[i] = (*b)[i] * scale;
     return s;
 }
 
@@ -233,25 +489,81 @@ bool findSheetDir(const std::string& content, const std::string& path, std::stri
 }
 }  // namespace
 
+const std::unordered_map<std::string, std::vector<float>>& Resources::meta(const std::string& file) {
+    auto it = folderMeta_.find(file);
+    if (it == folderMeta_.end()) it = folderMeta_.emplace(file, readMetaFile(file)).first;
+    return it->second;
+}
+
+// The texture of one image file: cached, or a new one whose pixels a worker decodes.
+std::shared_ptr<Texture> Resources::loadTexture(const std::string& file, const std::string& folder,
+                                                const std::string& stem, float& scale, bool whenNeeded) {
+    scale = 1.f;
+    if (auto it = textures_.find(file); it != textures_.end()) {
+        const auto& t = it->second;
+        int fw = 0, fh = 0;
+        if (t->width() > 0 && pngSize(file, fw, fh) && fw > 0) scale = static_cast<float>(t->width()) / fw;
+        return t;
+    }
+    int w = 0, h = 0;
+    std::shared_ptr<Texture> tex;
+    if (workers_ && pngSize(file, w, h)) {
+        auto job = std::make_shared<DecodeJob>();
+        job->file = file;
+        job->cost = static_cast<size_t>(w) * h;
+        // A big image drawn much smaller than its pixels (a map tile, a background) is
+        // kept at the size the screen shows it: less to hold, nothing to scale per frame.
+        if (screenPpu_ > 0 && std::max(w, h) >= 1024) {
+            float f = screenPpu_ / 100.f;
+            if (f < 0.8f) {
+                scale = f;
+                // Rounded up: drawn within a pixel of this size, an image is copied as it is.
+                w = std::max(1, static_cast<int>(std::ceil(w * f - 0.01f)));
+                h = std::max(1, static_cast<int>(std::ceil(h * f - 0.01f)));
+            }
+        }
+        job->width = w;
+        job->height = h;
+        if (auto o = lookupMeta(&meta(folder + "/_opacity.json"), stem); o && !o->empty()) job->knownOpaque = (*o)[0] != 0;
+        tex = std::make_shared<Texture>(job, w, h, file);
+        if (whenNeeded)
+            tex->submitted_ = false;
+        else
+            workers::submit(job);
+    } else {
+        SDL_Surface* s = loadSurface(file);
+        if (!s) {
+            if (isFile(file)) log("The image '" + file + "' could not be decoded: " + IMG_GetError());
+            return nullptr;
+        }
+        tex = std::make_shared<Texture>(s, file);
+        if (auto o = lookupMeta(&meta(folder + "/_opacity.json"), stem); o && !o->empty()) tex->opaque_ = (*o)[0] != 0;
+    }
+    textures_.emplace(file, tex);
+    return tex;
+}
+
+void Resources::remember(const std::string& path, bool isSheet) {
+    if (recording_.empty()) return;
+    auto& list = sceneImages_[recording_];
+    for (auto& e : list)
+        if (e.first == path) return;
+    list.emplace_back(path, isSheet);
+}
+
 SpritePtr Resources::sprite(const std::string& path) {
-    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
+    if (auto it = sprites_.find(path); it != sprites_.end()) {
+        remember(path, false);
+        return it->second;
+    }
     SpriteFile f;
     if (!findSpriteFile(contentDir_, path, f)) return nullptr;
-    std::shared_ptr<Texture> tex;
-    if (auto it = textures_.find(f.file); it != textures_.end()) {
-        tex = it->second;
-    } else {
-        SDL_Surface* s = loadSurface(f.file);
-        if (!s) return nullptr;
-        tex = std::make_shared<Texture>(s, f.file);
-        textures_.emplace(f.file, tex);
-    }
-    auto& pivots = folderMeta_[f.folder + "/_pivots.json"];
-    if (pivots.empty()) pivots = readMetaFile(f.folder + "/_pivots.json");
-    auto& borders = folderMeta_[f.folder + "/_borders.json"];
-    if (borders.empty()) borders = readMetaFile(f.folder + "/_borders.json");
-    auto sp = makeSpriteFrom(tex, f.stem, &pivots, &borders);
+    float scale = 1.f;
+    std::shared_ptr<Texture> tex = loadTexture(f.file, f.folder, f.stem, scale);
+    if (!tex) return nullptr;
+    auto sp = makeSpriteFrom(tex, f.stem, &meta(f.folder + "/_pivots.json"), &meta(f.folder + "/_borders.json"), scale);
     sprites_.emplace(path, sp);
+    remember(path, false);
     return sp;
 }
 
@@ -259,34 +571,62 @@ std::vector<SpritePtr> Resources::sheet(const std::string& path) {
     // Cached by folder, so "mane" and "mane-half" share one set of sprites.
     std::string dir;
     if (!findSheetDir(contentDir_, path, dir)) return {};
+    remember(path, true);
     if (auto it = sheets_.find(dir); it != sheets_.end()) return it->second;
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().extension() == ".png") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    auto pivots = readMetaFile(dir + "/_pivots.json");
-    auto borders = readMetaFile(dir + "/_borders.json");
+    const auto& pivots = meta(dir + "/_pivots.json");
+    const auto& borders = meta(dir + "/_borders.json");
     std::vector<SpritePtr> out;
     out.reserve(files.size());
     for (auto& f : files) {
-        SDL_Surface* s = loadSurface(f.string());
-        if (!s) continue;
-        auto tex = std::make_shared<Texture>(s, f.string());
-        out.push_back(makeSpriteFrom(std::move(tex), f.stem().string(), &pivots, &borders));
+        float scale = 1.f;
+        // A sheet owns its images' pixels: they stay out of the single-image cache.
+        const bool cached = textures_.count(f.string()) > 0;
+        std::shared_ptr<Texture> tex = loadTexture(f.string(), dir, f.stem().string(), scale, true);
+        if (!cached) textures_.erase(f.string());
+        if (!tex) continue;
+        out.push_back(makeSpriteFrom(std::move(tex), f.stem().string(), &pivots, &borders, scale));
     }
     if (!out.empty()) sheets_.emplace(dir, out);
     return out;
 }
 
 AudioClipPtr Resources::clip(const std::string& path) {
-    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+    if (auto it = clips_.find(path); it != clips_.end()) {
+        rememberClip(path);
+        return it->second;
+    }
+    if (auto it = clipJobs_.find(path); it != clipJobs_.end()) {
+        // Loaded ahead: usually finished long ago, else it is done here and now.
+        auto job = it->second;
+        clipJobs_.erase(it);
+        workers::wait(*job);
+        if (job->clip) {
+            clips_.emplace(path, job->clip);
+            rememberClip(path);
+        }
+        return job->clip;
+    }
     std::string file;
     if (!findClipFile(contentDir_, path, file)) return nullptr;
     bool streamed = path.rfind("Audio/Audiobook/", 0) == 0;
     auto c = loadAudioClip(path, file, streamed);
-    if (c) clips_.emplace(path, c);
+    if (c) {
+        clips_.emplace(path, c);
+        rememberClip(path);
+    }
     return c;
+}
+
+void Resources::rememberClip(const std::string& path) {
+    // Voice lines are what a screen speaks: short, and worth having ready next time.
+    if (clipScene_.empty() || path.rfind("Audio/Speech/", 0) != 0) return;
+    auto& list = sceneClips_[clipScene_];
+    if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
 }
 
 FontPtr Resources::font(const std::string& path, int pointSize) {
@@ -337,21 +677,147 @@ void dropUnshared(Map& m) {
 }  // namespace
 
 void Resources::releaseUnused() {
+    if (changing_) {
+        releaseWanted_ = true;
+        return;
+    }
+    releaseNow(false);
+}
+
+namespace {
+size_t pixelBytes(const Texture& t) { return static_cast<size_t>(t.width()) * t.height() * 4; }
+}  // namespace
+
+void Resources::releaseNow(bool sceneChange) {
+    // After a change of scene, what the scene before showed (and no one holds now) is kept
+    // through this one, within the budget; what was kept from the one before goes.
+    std::unordered_set<const Texture*> wasKept;
+    if (sceneChange) {
+        for (auto& t : kept_) wasKept.insert(t.get());
+        kept_.clear();
+    }
+    const std::unordered_set<std::string> sheetsWereKept = sceneChange ? std::move(keptSheetDirs_) : keptSheetDirs_;
+    if (sceneChange) keptSheetDirs_.clear();
+    size_t kept = 0;
+    // Sprites first: a released sprite lets go of its texture.
+    dropUnshared(sprites_);
+    if (sceneChange) {
+        // Single images before sheets, biggest first: a background or a map tile costs the
+        // most to decode again.
+        std::vector<std::shared_ptr<Texture>> unused;
+        for (auto& [file, t] : textures_)
+            if (t.use_count() == 1 && !wasKept.count(t.get())) unused.push_back(t);
+        std::sort(unused.begin(), unused.end(), [](auto& a, auto& b) { return pixelBytes(*a) > pixelBytes(*b); });
+        for (auto& t : unused)
+            if (kept + pixelBytes(*t) <= keepBudget_) {
+                kept += pixelBytes(*t);
+                kept_.push_back(t);
+            }
+    }
     // A sheet goes when none of its sprites is held outside it.
     for (auto it = sheets_.begin(); it != sheets_.end();) {
         bool used = std::any_of(it->second.begin(), it->second.end(),
                                 [](const SpritePtr& s) { return s.use_count() > 1 || s->texture.use_count() > 1; });
-        if (used)
+        if (used || (!sceneChange && sheetsWereKept.count(it->first))) {
             ++it;
-        else
-            it = sheets_.erase(it);
+            continue;
+        }
+        if (sceneChange && !sheetsWereKept.count(it->first)) {
+            size_t bytes = 0;
+            for (auto& sp : it->second) bytes += pixelBytes(*sp->texture);
+            if (kept + bytes <= keepBudget_) {
+                kept += bytes;
+                keptSheetDirs_.insert(it->first);
+                ++it;
+                continue;
+            }
+        }
+        it = sheets_.erase(it);
     }
-    // Sprites before textures: a released sprite lets go of its texture.
-    dropUnshared(sprites_);
     dropUnshared(textures_);
     dropUnshared(clips_);
     dropUnshared(fonts_);
     folderMeta_.clear();
+}
+
+void Resources::pump() {
+    for (Texture* t : liveTextures())
+        if (t->job_) t->adopt();
+}
+
+void Resources::beginSceneChange() {
+    changing_ = true;
+    buildsSinceChange_ = 0;
+    // Lines loaded ahead for the screen being left and never spoken are let go.
+    clipJobs_.clear();
+}
+
+void Resources::sceneBuilding(const std::string& scene) {
+    if (changing_) ++buildsSinceChange_;
+    recording_ = scene;
+    clipScene_ = scene;
+}
+
+void Resources::sceneLoaded() {
+    recording_.clear();
+    for (const std::string& path : std::exchange(keepLater_, {}))
+        if (SpritePtr sp = sprite(path); sp && std::find(pinned_.begin(), pinned_.end(), sp) == pinned_.end())
+            pinned_.push_back(sp);
+    // The loading scene itself was built before the change began: it is not the next scene.
+    if (!changing_ || buildsSinceChange_ == 0) return;
+    prefetched_.clear();
+    prefetchedSheets_.clear();
+    changing_ = false;
+    releaseWanted_ = false;
+    releaseNow(true);
+}
+
+void Resources::keep(const std::string& path) { keepLater_.push_back(path); }
+
+size_t Resources::prefetchScene(const std::string& scene) {
+    size_t asked = 0;
+    if (auto c = sceneClips_.find(scene); c != sceneClips_.end()) {
+        for (const std::string& path : c->second) {
+            std::string file;
+            if (clips_.count(path) || clipJobs_.count(path) || !findClipFile(contentDir_, path, file)) continue;
+            auto job = std::make_shared<ClipJob>();
+            job->path = path;
+            job->file = file;
+            job->cost = 1;
+            clipJobs_.emplace(path, job);
+            workers::submit(job);
+            ++asked;
+        }
+    }
+    auto it = sceneImages_.find(scene);
+    if (it == sceneImages_.end()) return asked;
+    // Asking for them starts their decodes; holding them keeps them through the release.
+    const auto list = it->second;
+    const std::string recording = std::move(recording_);
+    recording_.clear();
+    for (auto& [path, isSheet] : list) {
+        if (isSheet) {
+            prefetchedSheets_.push_back(sheet(path));
+        } else if (SpritePtr sp = sprite(path)) {
+            prefetched_.push_back(sp->texture);
+        }
+    }
+    recording_ = recording;
+    return asked + list.size();
+}
+
+bool Resources::prefetchPending() const {
+    for (auto& t : prefetched_)
+        if (!t->ready()) return true;
+    for (auto& sh : prefetchedSheets_)
+        for (auto& s : sh)
+            if (s->texture && s->texture->requested() && !s->texture->ready()) return true;
+    return false;
+}
+
+void Resources::finishDecodes() {
+    workers::waitAll();
+    pump();
 }
 
 size_t Resources::cachedCount() const {
@@ -359,6 +825,18 @@ size_t Resources::cachedCount() const {
 }
 
 void Resources::clear() {
+    prefetched_.clear();
+    prefetchedSheets_.clear();
+    pinned_.clear();
+    keepLater_.clear();
+    kept_.clear();
+    keptSheetDirs_.clear();
+    sceneImages_.clear();
+    recording_.clear();
+    sceneClips_.clear();
+    clipJobs_.clear();
+    clipScene_.clear();
+    changing_ = releaseWanted_ = false;
     sheets_.clear();
     sprites_.clear();
     textures_.clear();

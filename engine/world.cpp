@@ -1,5 +1,7 @@
 #include "engine/world.h"
 
+#include "engine/resources.h"
+
 #include <algorithm>
 
 #include "engine/gestures.h"
@@ -369,6 +371,12 @@ void World::runFixedUpdate() {
 
 void World::endFrame() {
     collectDestroyed();
+    if (sceneJustBuilt_) {
+        // The new scene has had its starts and its first drawing: what it did not take up
+        // may go now.
+        sceneJustBuilt_ = false;
+        Resources::get().sceneLoaded();
+    }
     if (pendingAsync_) {
         if (asyncFrames_ > 0) {
             --asyncFrames_;
@@ -428,6 +436,8 @@ void World::switchScene(const std::string& name) {
     for (auto* r : roots)
         if (!r->persistent_) killObject(r);
     activeScene_ = name;
+    Resources::get().sceneBuilding(name);
+    sceneJustBuilt_ = true;
     Batch b(*this);
     it->second(*this);
 }

@@ -158,6 +158,7 @@ private:
     std::string pendingScene_;
     std::shared_ptr<SceneLoad> pendingAsync_;
     int asyncFrames_ = 0;
+    bool sceneJustBuilt_ = false;
     std::list<RoutineRec> routines_;
     uint64_t nextRoutineId_ = 1;
 };

@@ -50,7 +50,12 @@ void Tutorial::resetSegments() {
 }
 
 void Tutorial::StartTutorial() {
-    if (!speechOn()) return;
+    if (!speechOn()) {
+        // No host speaks this step, so nothing would ever end it: it counts as done on the
+        // next frame and the tour goes on without waiting for a line that does not play.
+        startRoutine(silentStep());
+        return;
+    }
     secondsSinceStart = 0;
     running = true;
     resetSegments();
@@ -74,6 +79,11 @@ void Tutorial::StartTutorial() {
         if (tutorialQuitter)
             if (auto* q = tutorialQuitter->getComponent<TutorialQuitter>()) q->tutorial = this;
     }
+}
+
+Routine Tutorial::silentStep() {
+    co_await waitFrames(1);
+    if (GameObject* mgr = world().findWithTag("SceneManager")) mgr->sendMessage("TutorialFinished", gameObject(), false);
 }
 
 void Tutorial::update() {

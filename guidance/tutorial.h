@@ -50,6 +50,7 @@ public:
     static bool isMapPlace(const eng::GameObject* o);
 
 private:
+    eng::Routine silentStep();
     void badgeFinished();
     void resetSegments();
     void destroyQuitter();

@@ -20,6 +20,9 @@
 
 using namespace eng;
 
+int drawnManeStyle(int maneID) { return std::clamp(maneID, 0, kManeStyleCount); }
+int drawnTailStyle(int tailID) { return std::clamp(tailID, 1, kTailStyleCount); }
+
 std::string horseTailSpritePath(int tailID) { return "Sprites/Horse/tail/horse_tail_" + twoDigitId(tailID); }
 std::string horseManeNeckSpritePath(int maneID) { return "Sprites/Horse/mane/horse_mane_neck_" + twoDigitId(maneID); }
 std::string horseManeHeadSpritePath(int maneID) { return "Sprites/Horse/mane/horse_mane_head_" + twoDigitId(maneID); }
@@ -126,10 +129,10 @@ void Horse::setHorseInfo(std::shared_ptr<HorseInfo> info) {
 
     // Mane and tail share one colour; the stored tail colour is not drawn.
     Color hair = horseColorFromString(h.maneColor);
-    load(tail, horseTailSpritePath(h.tailID));
+    load(tail, horseTailSpritePath(drawnTailStyle(h.tailID)));
     tint(tail, hair);
-    load(maneNeck, horseManeNeckSpritePath(h.maneID));
-    load(maneHead, horseManeHeadSpritePath(h.maneID));
+    load(maneNeck, horseManeNeckSpritePath(drawnManeStyle(h.maneID)));
+    load(maneHead, horseManeHeadSpritePath(drawnManeStyle(h.maneID)));
     tint(maneNeck, hair);
     tint(maneHead, hair);
 

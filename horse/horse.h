@@ -19,6 +19,13 @@ class AudioSource;
 std::string horseTailSpritePath(int tailID);
 std::string horseManeNeckSpritePath(int maneID);
 std::string horseManeHeadSpritePath(int maneID);
+// The mane and tail styles there is artwork for: manes 1 to 8 (0 is no mane), tails 1 to 8.
+inline constexpr int kManeStyleCount = 8;
+inline constexpr int kTailStyleCount = 8;
+// The style drawn for a stored id. A save keeps whatever id it holds (old files stay
+// readable); one beyond the artwork is drawn as the nearest style there is.
+int drawnManeStyle(int maneID);
+int drawnTailStyle(int tailID);
 // The sprite shown on the horse for an accessory of this type and id ("" for colours,
 // manes and tails, which come from the horse's own fields). Decorations above
 // `decorationThreshold` are tail decorations, the others mane decorations.

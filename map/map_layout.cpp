@@ -33,24 +33,7 @@ MapPlaceInfo readPlace(const json& p) {
     if (p.contains("labelOffset")) info.labelOffset = vec(p["labelOffset"]);
     return info;
 }
-}  // namespace
-
-const MapPlaceInfo* MapLayout::place(const std::string& key) const {
-    for (auto& p : places)
-        if (p.key == key) return &p;
-    return key == horseArchive.key ? &horseArchive : nullptr;
-}
-
-bool MapLayout::parse(const std::string& text, MapLayout& out, std::string& error) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = "not a JSON object";
-        return false;
-    }
-    if (!j.contains("map") || !j["map"].is_object()) {
-        error = "no \"map\"";
-        return false;
-    }
+bool parseLayout(const json& j, MapLayout& out, std::string& error) {
     const json& m = j["map"];
     MapLayout l;
     l.size = vec(m, "width", "height");
@@ -74,6 +57,34 @@ bool MapLayout::parse(const std::string& text, MapLayout& out, std::string& erro
     return true;
 }
 
+}  // namespace
+
+const MapPlaceInfo* MapLayout::place(const std::string& key) const {
+    for (auto& p : places)
+        if (p.key == key) return &p;
+    return key == horseArchive.key ? &horseArchive : nullptr;
+}
+
+bool MapLayout::parse(const std::string& text, MapLayout& out, std::string& error) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    if (!j.contains("map") || !j["map"].is_object()) {
+        error = "no \"map\"";
+        return false;
+    }
+    // A value of the wrong kind (a place that is a number, a name that is a list) makes
+    // the reader throw: that file is damaged too, not a reason to stop the game.
+    try {
+        return parseLayout(j, out, error);
+    } catch (const json::exception& e) {
+        error = std::string("a value of the wrong kind (") + e.what() + ")";
+        return false;
+    }
+}
+
 const MapLayout* MapLayout::fromContent() {
     // One parsed copy per content folder (tests switch folders).
     static std::map<std::string, std::unique_ptr<MapLayout>> cache;
@@ -90,7 +101,7 @@ const MapLayout* MapLayout::fromContent() {
         if (parse(ss.str(), *l, error))
             layout = std::move(l);
         else
-            eng::log("Map layout: " + error);
+            eng::log("Map layout: the file " + dir + "/Data/map_places.json is damaged: " + error);
     } else {
         eng::log("Map layout: no " + dir + "/Data/map_places.json");
     }

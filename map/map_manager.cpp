@@ -86,6 +86,12 @@ void MapManager::start() {
         const int t = tutorialForState(state);
         if (t >= 0 && t < static_cast<int>(tutorials.size()) && tutorials[t]) tutorials[t]->StartTutorial();
     }
+    // With the voices off no line ends, so the tour steps the map's dialogue would take
+    // after its lines are taken at once: the opening (0 to 1) and the farewell (11 to 12).
+    if (c && c->saveData && !c->saveData->speechActive) {
+        if (state == 0) setTutorialState(1);
+        else if (state == 11) setTutorialState(12);
+    }
     if (!CheckNextAudiobookBadge() && !FirstMapLoad && LumoControl::MayShowAd()) requestInterstitial();
     FirstMapLoad = false;
 }
@@ -122,11 +128,12 @@ void MapManager::openMapPlace() {
         c->previousScene = world().activeSceneName();
         c->horseshoeNeededToPlay = 30;
     }
+    // The tour moves on with the first tournament whether or not the hosts announce it.
+    if (scene == "Tournament" && tutorialState() == 1) setTutorialState(2);
     if (c->saveData && !c->saveData->speechActive) {
         leave();
         return;
     }
-    if (scene == "Tournament" && tutorialState() == 1) setTutorialState(2);
     const std::string clip = announcementFor(scene, c->tournament);
     if (clip.empty() || !helpBadge) return;
     helpBadge->talk(std::vector<std::string>{clip + "_y", clip + "_i"}, gameObject(), true);
@@ -207,6 +214,9 @@ void MapManager::TutorialFinished(GameObject* tutorialObject) {
     for (size_t i = 0; i < tutorials.size(); ++i)
         if (tutorials[i] && tutorialObject == tutorials[i]->gameObject() && static_cast<int>(i) != own) return;
     setTutorialState(next);
+    // The farewell follows the last step; unheard with the voices off, it ends the tour at once.
+    LumoControl* c = LumoControl::control;
+    if (next == 11 && c && c->saveData && !c->saveData->speechActive) setTutorialState(12);
 }
 
 void MapManager::ShowHelp() {

@@ -1,4 +1,5 @@
 #include "parents/parent_menu.h"
+#include "parents/save_warning.h"
 
 #include <algorithm>
 #include <limits>
@@ -310,6 +311,11 @@ GameObject* buildParentMenu(World& w, GameObject* parent) {
 
     menu->openBtn = topButton(w, panel, "OpenBtn", kOpenSprite, {-7.85f, 6.68f, 0});
     menu->openBtn->addComponent<ParentMenuOpenBtn>();
+    // A small warning sign on the button's lower left corner (inside the screen) while the game cannot save.
+    GameObject* sign = scenekit::sprite(w, menu->openBtn, "SaveWarning", "Sprites/UI/save_warning", {-0.62f, -0.55f, 0}, "UI",
+                                        kTopButtonOrder + 2);
+    sign->setActive(false);
+    menu->openBtn->addComponent<SaveWarning>()->sign = sign;
     menu->qmBtn = topButton(w, panel, "QmBtn", kHelpSprite, {-7.85f, 5.03f, 0});
     menu->qmBtn->addComponent<ParentMenuHelpBtn>();
     menu->backBtn = topButton(w, panel, "BackBtn", "Sprites/UI/btn_parents_back", {-6.0f, 6.68f, 0});

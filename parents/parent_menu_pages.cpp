@@ -1,4 +1,5 @@
 #include "parents/parent_menu_pages.h"
+#include "parents/save_warning.h"
 
 #include <algorithm>
 #include <string>
@@ -209,6 +210,12 @@ private:
 GameObject* mainPage(World& w, GameObject* area, const ParentLinks& links) {
     PageWriter p(w, area, "MainPage");
     p.heading("Für Eltern");
+    // Shown only while saving fails; its line stays reserved, so the page never jumps.
+    GameObject* warning = p.paragraph("Der Spielstand kann gerade nicht gespeichert werden", 0.42f);
+    warning->setName("SaveWarningLine");
+    warning->getComponent<TextRenderer>()->color = Color::rgb8(200, 60, 50);
+    warning->setActive(false);
+    p.page()->addComponent<SaveWarning>()->sign = warning;
     p.speechSwitch();
     p.paragraph(
         "Ausgeschaltet bleiben Yola und Ilvy nach dem ersten Rundgang still, die kleinen Anleitungen starten nicht "

@@ -12,6 +12,7 @@ public:
         horizontal = 0;
         vertical = 0;
         boost = false;
+        keyBoostWasHeld = keyPushedX = keyPushedY = false;
     }
 
     // Mixes this frame's keyboard and pad into the holder: an axis the keys or the pad push
@@ -22,4 +23,6 @@ public:
     // Keyboard boost held in the previous frame, so releasing shift ends a key boost but never
     // one a finger holds on the on-screen button.
     static inline bool keyBoostWasHeld = false;
+    // The same for the two axes.
+    static inline bool keyPushedX = false, keyPushedY = false;
 };

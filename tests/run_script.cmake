@@ -15,6 +15,7 @@ file(STRINGS "${SCRIPT}" lines)
 set(scene "")
 set(save "")
 set(seed "")
+set(then "")
 foreach(line IN LISTS lines)
   string(STRIP "${line}" line)
   if(line STREQUAL "")
@@ -29,6 +30,9 @@ foreach(line IN LISTS lines)
     string(STRIP "${CMAKE_MATCH_1}" save)
   elseif(line MATCHES "^#[ \t]*seed:[ \t]*([0-9]+)[ \t]*$")
     set(seed "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^#[ \t]*then:[ \t]*(.+)$")
+    string(STRIP "${CMAKE_MATCH_1}" next)
+    list(APPEND then "${next}")
   endif()
 endforeach()
 
@@ -74,5 +78,21 @@ foreach(line IN LISTS lines)
     if(size EQUAL 0)
       message(FATAL_ERROR "the screenshot ${shot} is empty")
     endif()
+  endif()
+endforeach()
+
+# "# then: FILE" (a script under tests/, several allowed): a later launch of the game on the
+# same data folder, started from its first scene, run once the script above has passed.
+get_filename_component(tests_dir "${SCRIPT}" DIRECTORY)
+get_filename_component(tests_dir "${tests_dir}" DIRECTORY)
+foreach(next IN LISTS then)
+  execute_process(COMMAND "${LUMO}" --headless --script "${tests_dir}/${next}" --data-dir "${WORK}/data"
+    WORKING_DIRECTORY "${WORK}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  message("${out}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${next} (a later launch after ${SCRIPT}) ended with status '${status}'")
   endif()
 endforeach()

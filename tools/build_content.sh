@@ -35,8 +35,32 @@ for f in Comfortaa-Bold Comfortaa-Regular; do
   if [ ! -f "$OUT/Fonts/$f.ttf" ] || ! cmp -s "$src" "$OUT/Fonts/$f.ttf"; then cp "$src" "$OUT/Fonts/$f.ttf"; fi
 done
 
-# The manifest lists what must be there; the game checks it at start.
-( cd "$OUT" && find . -type f ! -name 'manifest.txt' ! -name 'manifest.tmp' ! -name '.*' ! -path './.*' | sed 's|^\./||' | LC_ALL=C sort ) > "$OUT/manifest.tmp"
-echo "# complete" >> "$OUT/manifest.tmp"
+# Which images are fully opaque, stored beside them, so the game never scans pixels for it.
+python3 "$SRC/tools/opacity/scan_opacity.py" "$OUT"
+
+# The manifest lists what must be there, one file a line: its path, its size in bytes and
+# its SHA-256, separated by tabs. The game checks the sizes at start and the hashes on a
+# worker thread, so a file cut short or damaged is found, not only a missing one.
+python3 - "$OUT" <<'PY'
+import hashlib, os, sys
+out = sys.argv[1]
+files = []
+for root, dirs, names in os.walk(out):
+    dirs[:] = [d for d in dirs if not d.startswith(".")]
+    for n in names:
+        if n.startswith(".") or n in ("manifest.txt", "manifest.tmp"):
+            continue
+        full = os.path.join(root, n)
+        if os.path.isfile(full):
+            files.append(os.path.relpath(full, out).replace(os.sep, "/"))
+with open(os.path.join(out, "manifest.tmp"), "w", encoding="utf-8") as m:
+    for rel in sorted(files, key=lambda s: s.encode("utf-8")):
+        h = hashlib.sha256()
+        with open(os.path.join(out, rel), "rb") as f:
+            for block in iter(lambda: f.read(1 << 20), b""):
+                h.update(block)
+        m.write("%s\t%d\t%s\n" % (rel, os.path.getsize(os.path.join(out, rel)), h.hexdigest()))
+    m.write("# complete\n")
+PY
 mv "$OUT/manifest.tmp" "$OUT/manifest.txt"
 echo "content: $(($(wc -l < "$OUT/manifest.txt") - 1)) files in $OUT"

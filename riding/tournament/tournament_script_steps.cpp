@@ -4,6 +4,7 @@
 //   expect-saved-trophy DISCIPLINE DIFFICULTY MEDAL N      the active horse in the save file on disk
 //                                                          holds N of that medal (0 bronze, 2 gold)
 //   expect-saved-level LEVEL PROGRESS                      ... and is at that level and progress
+//   expect-saved-cub DISCIPLINE true|false                 ... has (not) ridden a tournament through
 //   open-scene NAME                                        goes there the way the game does
 #include <string>
 #include <vector>
@@ -104,6 +105,20 @@ bool expectSavedLevel(const std::vector<std::string>& args, std::string& error) 
     return false;
 }
 
+bool expectSavedCub(const std::vector<std::string>& args, std::string& error) {
+    std::vector<int> v;
+    if (args.size() != 2 || !toInts({args[0]}, v) || v[0] < 0 || v[0] > 2 || (args[1] != "true" && args[1] != "false")) {
+        error = "usage: expect-saved-cub DISCIPLINE true|false";
+        return false;
+    }
+    auto h = savedActiveHorse(error);
+    if (!h) return false;
+    const bool want = args[1] == "true";
+    if (h->finishedCub[v[0]] == want) return true;
+    error = std::string("the saved horse's finished flag is ") + (h->finishedCub[v[0]] ? "true" : "false");
+    return false;
+}
+
 bool openScene(const std::vector<std::string>& args, std::string& error) {
     if (args.size() != 1) {
         error = "usage: open-scene NAME";
@@ -120,6 +135,7 @@ struct Register {
         eng::ScriptDriver::registerCommand("expect-saved-trophy", expectSavedTrophy);
         eng::ScriptDriver::registerCommand("expect-saved-level", expectSavedLevel);
         eng::ScriptDriver::registerCommand("open-scene", openScene);
+        eng::ScriptDriver::registerCommand("expect-saved-cub", expectSavedCub);
     }
 } registerSteps;
 

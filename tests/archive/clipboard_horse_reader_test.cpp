@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/clipboard_horse_reader.h"
+#include "platform/save_file.h"
 
 namespace {
 
@@ -17,29 +18,30 @@ std::string nested(int depth) {
 
 TEST(ClipboardHorseReader, TakesTheSixKeysAndKeepsDefaultsForMissingOnes) {
     auto full = ClipboardHorseReader::read(
-        R"({"name":"Sternchen","furColor":"c05131","maneID":3,"maneColor":"F2E5B3","tailID":-2,"tailColor":"","extra":[1,{"a":null}]})");
+        R"({"name":"Sternchen","furColor":"c05131","maneID":0,"maneColor":"F2E5B3","tailID":8,"tailColor":"aAbB09","extra":[1,{"a":null}]})");
     ASSERT_TRUE(full);
     EXPECT_EQ(full->name, "Sternchen");
     EXPECT_EQ(full->furColor, "c05131");
-    EXPECT_EQ(full->maneID, 3);
+    EXPECT_EQ(full->maneID, 0) << "no mane is a style too";
     EXPECT_EQ(full->maneColor, "F2E5B3") << "colours are taken as they come, case included";
-    EXPECT_EQ(full->tailID, -2) << "style numbers are not judged";
-    EXPECT_EQ(full->tailColor, "") << "an empty colour text is still a string";
+    EXPECT_EQ(full->tailID, 8) << "the last tail there is";
+    EXPECT_EQ(full->tailColor, "aAbB09");
 
-    auto some = ClipboardHorseReader::read("  {\"name\":\"Fleck\u00e9\", \"tailID\": 2147483647}\n");
+    auto some = ClipboardHorseReader::read("  {\"name\":\"Fleck\u00e9\", \"tailID\": 2}\n");
     ASSERT_TRUE(some);
     EXPECT_EQ(some->name, "Fleck\u00e9");
-    EXPECT_EQ(some->tailID, 2147483647);
-    EXPECT_EQ(some->maneID, 1);
+    EXPECT_EQ(some->tailID, 2);
+    EXPECT_EQ(some->maneID, 1) << "a missing key keeps its default";
     EXPECT_FALSE(some->furColor);
     EXPECT_FALSE(some->maneColor);
     EXPECT_FALSE(some->tailColor);
 
-    auto none = ClipboardHorseReader::read("{}");
-    ASSERT_TRUE(none) << "an object without the keys is a horse with every default";
-    EXPECT_EQ(none->name, "");
-    EXPECT_EQ(none->maneID, 1);
-    EXPECT_EQ(none->tailID, 1);
+    // A long name is cut to the longest a horse may have, whole letters only.
+    std::string longName;
+    for (int i = 0; i < 1000; ++i) longName += "\u00e4";
+    auto cut = ClipboardHorseReader::read(R"({"name":")" + longName + R"("})");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->name, longName.substr(0, 2 * kMaxHorseNameLength));
 }
 
 TEST(ClipboardHorseReader, RefusesAnythingButOneObjectWithRightlyTypedKeys) {
@@ -74,6 +76,18 @@ TEST(ClipboardHorseReader, RefusesAnythingButOneObjectWithRightlyTypedKeys) {
         {"bad UTF-8 in a name", std::string("{\"name\":\"\xff\xfe\"}")},
         {"64 KiB and one byte", R"({"name":"A"})" + pad},
         {"1 MiB", R"({"name":"A","furColor":"ffffff"})" + std::string(1 << 20, ' ')},
+        // Horses the game could not show.
+        {"no keys: a nameless horse", "{}"},
+        {"an empty name", R"({"name":""})"},
+        {"a name of blanks", R"({"name":" \t "})"},
+        {"a mane beyond the styles", R"({"name":"A","maneID":9})"},
+        {"a mane below", R"({"name":"A","maneID":-1})"},
+        {"no tail", R"({"name":"A","tailID":0})"},
+        {"a tail beyond the styles", R"({"name":"A","tailID":2147483647})"},
+        {"a colour of five digits", R"({"name":"A","furColor":"fffff"})"},
+        {"a colour with #", R"({"name":"A","maneColor":"#ffffff"})"},
+        {"a colour not hexadecimal", R"({"name":"A","tailColor":"12345G"})"},
+        {"an empty colour", R"({"name":"A","tailColor":""})"},
     };
     for (const Case& c : cases) EXPECT_FALSE(ClipboardHorseReader::read(c.text)) << c.what;
 }

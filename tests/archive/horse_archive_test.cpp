@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/horse_archive.h"
+#include "archive/clipboard_horse_reader.h"
 #include "archive/horse_archive_buttons.h"
 #include "core/lumo_control.h"
 #include "core/save_data.h"
@@ -480,6 +481,10 @@ TEST_F(HorseArchiveTest, ClipboardTextsGiveTheRightAnswerAndOnlyRealHorsesReachT
         {"missing keys", R"({"name":"Fleck"})", "02_horse_import_03_y", true},
         {"a real horse", real, "02_horse_import_03_y", true},
         {"a name of 60 000 letters", R"({"name":")" + std::string(60000, 'W') + R"("})", "02_horse_import_03_y", true},
+        {"a nameless horse", "{}", "02_horse_import_04_y", false},
+        {"a mane there is no artwork for", R"({"name":"Wolke","maneID":12})", "02_horse_import_04_y", false},
+        {"a tail there is no artwork for", R"({"name":"Wolke","tailID":-3})", "02_horse_import_04_y", false},
+        {"a colour out of range", R"({"name":"Wolke","furColor":"1000000"})", "02_horse_import_04_y", false},
         {"one already there", R"({"name":"Sternchen","furColor":"c05131","maneID":2,"maneColor":"f2e5b3","tailID":3,"tailColor":"f2e5b3"})",
          "02_horse_import_06_y", false},
     };
@@ -520,6 +525,24 @@ TEST_F(HorseArchiveTest, ClipboardTextsGiveTheRightAnswerAndOnlyRealHorsesReachT
         harness::frames(2);
         EXPECT_FALSE(dialog->activeSelf());
     }
+}
+
+TEST_F(HorseArchiveTest, ManyImportsWithTheLongestNamesGiveASaveThatLoadsAgain) {
+    // Names as long as the clipboard allows: each is cut to the longest a horse may have,
+    // so 140 horses stay far below what a save may hold and the next start reads them all.
+    open({"Sternchen"});
+    const std::string filler(ClipboardHorseReader::kMaxTextBytes - 64, 'W');
+    for (int i = 0; i < 140; ++i) {
+        const std::string name = std::to_string(i) + filler;
+        PlatformServices::setClipboardText(R"({"name":")" + name + R"(","maneID":)" + std::to_string(1 + i % 8) + "}");
+        ASSERT_EQ(archive->ImportHorseFromClipboard(), HorseImportResult::Added) << i;
+    }
+    LumoControl::FlushSaves();
+    const SaveFileReadResult r = ReadSaveFile(LumoControl::saveFilePath());
+    ASSERT_EQ(r.status, SaveFileReadResult::Status::Loaded) << r.error;
+    ASSERT_EQ(r.data->horses.size(), 141u);
+    EXPECT_EQ(r.data->horses[140]->name, ("139" + filler).substr(0, kMaxHorseNameLength));
+    EXPECT_LT(std::filesystem::file_size(LumoControl::saveFilePath()), kMaxSaveFileSize / 10);
 }
 
 TEST_F(HorseArchiveTest, ImportingTwiceAddsOnceAndEveryFieldCounts) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -131,6 +134,106 @@ TEST_F(LumoControlTest, ASaveThatCannotBeOpenedIsFlaggedWithTheOpenMessage) {
     EXPECT_TRUE(logged("An error occured trying to open the save file:\n")) << (logLines.empty() ? "" : logLines[0]);
 }
 
+TEST_F(LumoControlTest, NewGameKeepsWhatWasAtTheSavePathAsACopyThatCanBePutBack) {
+    // A file that does not parse, a pipe (opening it must not wait for a writer) and a
+    // folder (both cannot be opened): "Neues Spiel" moves each aside, never over it.
+    enum class Kind { Damaged, Pipe, Folder };
+    for (Kind kind : {Kind::Damaged, Kind::Pipe, Kind::Folder}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        World::reset();
+        LumoControl::resetForTests();
+        fs::remove_all(dataDir / "saveData");
+        fs::create_directories(dataDir / "saveData");
+        logLines.clear();
+        const std::string path = LumoControl::saveFilePath();
+        if (kind == Kind::Damaged) putSaveFile("truncated.dat");
+        if (kind == Kind::Pipe) ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        if (kind == Kind::Folder) fs::create_directories(path);
+
+        LumoControl* c = createController();
+        EXPECT_TRUE(LumoControl::LoadError());
+        EXPECT_TRUE(logged(kind == Kind::Damaged ? "trying to parse" : "trying to open the save file:\ncannot open"));
+        c->CreateFallbackSaveState();
+        LumoControl::FlushSaves();
+        const std::string kept = c->keptDamagedCopy();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_TRUE(fs::path(kept).filename().string().starts_with("save.dat.damaged-")) << kept;
+        EXPECT_TRUE(logged("kept as " + kept));
+        EXPECT_EQ(ReadSaveFile(path).data->tutorialState, 11) << "the fresh save is written";
+        if (kind == Kind::Damaged) {
+            EXPECT_EQ(readBytes(kept), readBytes(fixturePath("truncated.dat")));
+            fs::rename(kept, path);  // putting the copy back
+            EXPECT_EQ(readBytes(path), readBytes(fixturePath("truncated.dat")));
+        }
+        if (kind == Kind::Pipe) EXPECT_TRUE(fs::is_fifo(kept));
+        if (kind == Kind::Folder) EXPECT_TRUE(fs::is_directory(kept));
+    }
+}
+
+TEST_F(LumoControlTest, AtMostFiveDamagedCopiesAreKeptTheOldestGoFirst) {
+    fs::create_directories(dataDir / "saveData");
+    const std::string path = LumoControl::saveFilePath();
+    // Older copies from earlier days.
+    for (int day = 1; day <= 6; ++day) writeBytes(path + ".damaged-2026010" + std::to_string(day) + "-120000", {1});
+    writeBytes(path, {9, 9});
+    std::string kept, error;
+    ASSERT_TRUE(MoveDamagedSaveAside(path, kept, error)) << error;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(readBytes(kept), (std::vector<uint8_t>{9, 9}));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dataDir / "saveData")) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), kMaxDamagedCopies);
+    EXPECT_EQ(left[0], "save.dat.damaged-20260103-120000") << "the two oldest are gone";
+    EXPECT_EQ(fs::path(kept).filename().string(), left.back());
+
+    // A second copy within the same second gets a name of its own.
+    writeBytes(path, {7});
+    std::string second;
+    ASSERT_TRUE(MoveDamagedSaveAside(path, second, error)) << error;
+    EXPECT_NE(second, kept);
+    EXPECT_EQ(readBytes(second), std::vector<uint8_t>{7});
+    EXPECT_EQ(readBytes(kept), (std::vector<uint8_t>{9, 9}));
+}
+
+TEST_F(LumoControlTest, ASecondCopyOfTheGameOnTheSameFolderWritesNothing) {
+    putSaveFile("three-horses.dat");
+    LumoControl* first = createController();
+    ASSERT_TRUE(first->saveData);
+    EXPECT_FALSE(LumoControl::AlreadyOpen());
+    const auto before = readBytes(LumoControl::saveFilePath());
+
+    // The second copy is another process on the same data folder.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        LumoControl::resetForTests();
+        World::reset();
+        LumoControl* second = World::get().create("LumoControl")->addComponent<LumoControl>();
+        int code = 0;
+        if (!LumoControl::AlreadyOpen()) code |= 1;
+        if (second->saveData) code |= 2;
+        if (!LumoControl::Initialized()) code |= 4;
+        LumoControl::control->saveData = std::make_shared<LumoSaveData>();
+        second->Save();
+        second->CreateFallbackSaveState();
+        LumoControl::FlushSaves();
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not told, 2: loaded the save, 4: not ready";
+    EXPECT_EQ(readBytes(LumoControl::saveFilePath()), before) << "the second copy wrote nothing";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dataDir / "saveData")) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"save.dat"}) << "no copy, no temporary file";
+
+    first->saveData->tutorialState = 9;
+    first->Save();
+    EXPECT_EQ(ReadSaveFile(LumoControl::saveFilePath()).data->tutorialState, 9) << "the first copy saves on";
+}
+
 TEST_F(LumoControlTest, FakeLoadErrorLoadsButWritesNothingUntilTheFallback) {
     putSaveFile("three-horses.dat");
     LumoControl* c = createController(true);
@@ -174,19 +277,26 @@ TEST_F(LumoControlTest, TheFirstControllerSurvivesSceneChangesAndLaterOnesGo) {
     EXPECT_EQ(w.activeSceneName(), kB);
 }
 
-TEST_F(LumoControlTest, AFailedWriteIsLoggedAndTheGameGoesOn) {
+TEST_F(LumoControlTest, AFailedWriteIsLoggedShownToTheGrownUpsAndTheGameGoesOn) {
     LumoControl* c = createController();
+    LumoControl::FlushSaves();
     const auto before = readBytes(LumoControl::saveFilePath());
-    fs::create_directories(LumoControl::saveFilePath() + ".tmp");  // the temporary file cannot be made
+    EXPECT_FALSE(LumoControl::SaveFailing());
     c->saveData->tutorialState = 7;
-    c->Save();
+    {
+        savetest::FullDisk full;
+        c->Save();
+        LumoControl::FlushSaves();
+    }
     EXPECT_TRUE(logged("Could not write the save file")) << (logLines.empty() ? "" : logLines.back());
+    EXPECT_TRUE(LumoControl::SaveFailing());
     EXPECT_EQ(readBytes(LumoControl::saveFilePath()), before) << "the previous save is kept";
     EXPECT_EQ(c->saveData->tutorialState, 7) << "the live save is untouched";
 
-    fs::remove(LumoControl::saveFilePath() + ".tmp");
     c->Save();
+    LumoControl::FlushSaves();
     EXPECT_EQ(ReadSaveFile(LumoControl::saveFilePath()).data->tutorialState, 7);
+    EXPECT_FALSE(LumoControl::SaveFailing()) << "a good save takes the warning away";
 }
 
 TEST_F(LumoControlTest, ADataDirectoryThatCannotHoldTheSaveDoesNotStopTheGame) {
@@ -196,7 +306,28 @@ TEST_F(LumoControlTest, ADataDirectoryThatCannotHoldTheSaveDoesNotStopTheGame) {
     EXPECT_TRUE(LumoControl::Initialized());
     EXPECT_FALSE(LumoControl::LoadError());
     ASSERT_TRUE(c->saveData);
+    LumoControl::FlushSaves();
     EXPECT_TRUE(logged("Could not write the save file"));
+    EXPECT_TRUE(LumoControl::SaveFailing());
+}
+
+TEST_F(LumoControlTest, ASaveTooLargeToReadBackIsNotWritten) {
+    LumoControl* c = createController();
+    LumoControl::FlushSaves();
+    const auto before = readBytes(LumoControl::saveFilePath());
+    // Far more horses than any child makes, each with the longest name: more than a save
+    // may hold, so the reader would call it damaged at the next start.
+    for (int i = 0; i < 6000; ++i) {
+        auto h = std::make_shared<HorseInfo>();
+        h->horseID = i;
+        h->name = std::string(kMaxHorseNameLength, static_cast<char>('a' + i % 26)) + std::to_string(i);
+        c->saveData->horses.push_back(h);
+    }
+    c->Save();
+    LumoControl::FlushSaves();
+    EXPECT_TRUE(logged("more than a save may hold"));
+    EXPECT_TRUE(LumoControl::SaveFailing());
+    EXPECT_EQ(readBytes(LumoControl::saveFilePath()), before) << "the previous save is kept";
 }
 
 TEST_F(LumoControlTest, AllItemsModeNeedsTheExactNameOnAnyHorse) {

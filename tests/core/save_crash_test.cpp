@@ -30,6 +30,15 @@ std::string withoutTime(LumoSaveData d) {
     d.lastSave = 0;
     return SaveDataToJson(d);
 }
+
+// The temporary files of writes under way beside the save.
+std::vector<fs::path> temporaries(const std::string& path) {
+    std::vector<fs::path> out;
+    const std::string prefix = fs::path(path).filename().string() + std::string(kTemporarySuffix);
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path());
+    return out;
+}
 }  // namespace
 
 TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
@@ -51,6 +60,7 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
     ASSERT_TRUE(c);
     c->saveData = small;
     c->Save();
+    LumoControl::FlushSaves();
     const std::string path = LumoControl::saveFilePath();
 
     // Completed saves of the current child, seen by both processes.
@@ -63,6 +73,7 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
     for (int k = 0; k < 4; ++k) {
         c->saveData = (k % 2) ? large : small;
         c->Save();
+        LumoControl::FlushSaves();
     }
     const auto perSaveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 4;
     std::mt19937 rng(20240611);
@@ -76,7 +87,7 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
     int i = 0;
     for (; i < kKills || ((cutMidWrite <= kKills / 10 || killsAfterASave <= kKills / 10) && i < kMaxKills); ++i) {
         saves->store(0);
-        fs::remove(path + ".tmp");  // what the last killed child left is not this child's write
+        for (const auto& t : temporaries(path)) fs::remove(t);  // the last killed child's, not this one's
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -85,7 +96,8 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
             // completed writes whatever this disk's speed.
             for (int k = i % 2;; ++k) {
                 c->saveData = (k % 2) ? large : small;
-                c->Save();
+                c->Save();  // handed to the background writer ...
+                LumoControl::FlushSaves();  // ... and on the disk
                 saves->fetch_add(1);
             }
         }
@@ -96,7 +108,7 @@ TEST(SaveCrash, EveryFileThatSurvivesAKillLoads) {
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was killed, not ended";
         const bool afterASave = saves->load() > 0;
-        const bool midWrite = fs::exists(path + ".tmp");
+        const bool midWrite = !temporaries(path).empty();
         if (afterASave) ++killsAfterASave;
         if (midWrite) ++cutMidWrite;
         if (!afterASave && !midWrite) windowUs = std::min(windowUs * 1.25, 2e6);

@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/content_check.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
 #include "engine/game_object.h"
 #include "engine/platform_services.h"
 #include "engine/world.h"
 #include "platform/save_file.h"
+#include "platform/sha256.h"
 #include "support/game_harness.h"
+#include "support/test_content.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -119,4 +122,31 @@ TEST(SceneFlow, TheLoadingSceneOpensTheSceneNamedAtItsStart) {
     EXPECT_EQ(World::get().activeSceneName(), "LoadingScreen");
     LumoControl::control->sceneToLoad = "Tournament";  // changed after the loading scene started
     ASSERT_TRUE(runUntilScene("TrophyRoom", 2));
+}
+
+TEST(SceneFlow, DamagedContentStopsTheIntroWithTheMissingContentPanel) {
+    // A content folder whose manifest does not match one of its files: cut short (found at
+    // once) or with other bytes of the same size (found by the hash in the background).
+    for (bool sameSize : {false, true}) {
+        SCOPED_TRACE(sameSize ? "same size" : "cut short");
+        testcontent::Scope content({sameSize ? "damaged-bytes" : "damaged-size", {}, {}, "", /*realData=*/false});
+        const std::string good = "{\"places\": []}";
+        const std::string onDisk = sameSize ? "{\"places\": [0]" : "{}";
+        std::ofstream(content.dir() + "/Data/check.json", std::ios::trunc) << onDisk;
+        Sha256 h;
+        h.update(good.data(), good.size());
+        std::ofstream(content.dir() + "/manifest.txt", std::ios::trunc)
+            << "Data/check.json\t" << good.size() << "\t" << h.hex() << "\n# complete\n";
+        harness::reset();
+        harness::loadScene("Intro", false);
+        // Headless frames take microseconds: once the intro has started the check, let the
+        // background hash finish, as it does within the app-name line in real time.
+        harness::frames(1);
+        ContentCheck::wait();
+        ASSERT_TRUE(runUntilActive("OBBInfo", 10)) << "the panel names the repair";
+        harness::seconds(3);
+        EXPECT_TRUE(World::get().find("OBBInfo"));
+        EXPECT_EQ(World::get().activeSceneName(), "Intro") << "the game does not go on";
+        EXPECT_NE(ContentCheck::problem().find("Data/check.json"), std::string::npos) << ContentCheck::problem();
+    }
 }

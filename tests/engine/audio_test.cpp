@@ -54,7 +54,7 @@ TEST_P(AudioTest, ClipsKnowTheirLength) {
     ASSERT_NE(src->clip(), nullptr);
     EXPECT_NEAR(src->clipLength(), 0.5f, 0.002f);
     EXPECT_EQ(src->clip()->name, "beep");
-    EXPECT_EQ(src->clip()->chunk != nullptr, GetParam());
+    EXPECT_EQ(src->clip()->samples() != nullptr, GetParam());
     auto book = Resources::get().clip("Audio/Audiobook/chapter_01");
     ASSERT_NE(book, nullptr);
     EXPECT_TRUE(book->streamed);

@@ -71,12 +71,20 @@ TEST_F(TextTest, LinesBreakAtNewlinesAndWrapAtTheMaximumWidth) {
     EXPECT_GT(wrapped->width(), 2.f);
     int lines = static_cast<int>(std::lround(wrapped->height() / 0.6f));
     EXPECT_GE(lines, static_cast<int>(std::ceil(oneLine / 4.f)));
-    // A word wider than the limit stays whole on its own line.
+    // A word wider than the limit stands on its own line, cut to the box with "…".
     auto* word = text("Pferdeanhängerkupplung", 1.f);
-    float w = word->width();
-    word->maxWidth = 1.f;
-    EXPECT_FLOAT_EQ(word->width(), w);
+    word->maxWidth = 3.f;
+    EXPECT_LE(word->width(), 3.f);
+    EXPECT_GT(word->width(), 1.5f);
     EXPECT_FLOAT_EQ(word->height(), 1.f);
+
+    // However long the text, a line draws no more than fits: a pasted name of 65 000
+    // letters is one short line, not a texture of hundreds of megabytes.
+    auto* huge = text(std::string(65000, 'W'), 0.5f);
+    huge->maxWidth = 6.f;
+    EXPECT_LE(huge->width(), 6.f);
+    EXPECT_GT(huge->width(), 4.f);
+    EXPECT_FLOAT_EQ(huge->height(), 0.5f);
 }
 
 TEST_F(TextTest, AlignmentAndAnchorPlaceTheBounds) {

@@ -59,14 +59,17 @@ void restoreContent() {
 }
 }  // namespace
 
-TEST(Tutorial, DoesNothingWithSpeechOff) {
+TEST(Tutorial, WithSpeechOffShowsNothingAndCountsAsDoneNextFrame) {
     auto s = makeScene(1.f, false);
     harness::frames(1);
     s.tut->StartTutorial();
     EXPECT_FALSE(s.tut->running);
     EXPECT_FALSE(s.tut->explainBadge->gameObject()->activeSelf());
+    EXPECT_EQ(s.mgr->count, 0) << "not in the frame it started";
+    harness::frames(2);
+    EXPECT_EQ(s.mgr->count, 1) << "the screen hears the step is done, so the tour goes on";
     harness::seconds(3);
-    EXPECT_EQ(s.mgr->count, 0);
+    EXPECT_EQ(s.mgr->count, 1);
     EXPECT_FALSE(s.hand->activeSelf());
     restoreContent();
 }

@@ -138,12 +138,21 @@ TEST_F(HorseTest, HairPathsAndColoursComeFromTheManeFields) {
     info->furColor = "FFFFFF";
     horse->setHorseInfo(info);
     EXPECT_EQ(pathOf(horse->tail), "Sprites/Horse/tail/horse_tail_03-half");
-    EXPECT_EQ(pathOf(horse->maneNeck), "Sprites/Horse/mane/horse_mane_neck_12-half");
-    EXPECT_EQ(pathOf(horse->maneHead), "Sprites/Horse/mane/horse_mane_head_12-half");
+    // A mane beyond the eight there are (an old or edited save keeps it) is drawn as the
+    // nearest one, never as a bald horse.
+    EXPECT_EQ(pathOf(horse->maneNeck), "Sprites/Horse/mane/horse_mane_neck_08-half");
+    EXPECT_EQ(pathOf(horse->maneHead), "Sprites/Horse/mane/horse_mane_head_08-half");
+    EXPECT_EQ(info->maneID, 12) << "the stored value stays";
     const Color brown = Color::rgb8(0x8a, 0x66, 0x46);
     for (GameObject* o : {horse->tail, horse->maneNeck, horse->maneHead}) EXPECT_EQ(tintOf(o), brown) << o->name();
     EXPECT_TRUE(hasSprite(horse->tail));
-    EXPECT_FALSE(hasSprite(horse->maneNeck)) << "there are eight manes";
+    EXPECT_TRUE(hasSprite(horse->maneNeck));
+    for (auto [stored, drawn] : {std::pair{0, "01"}, std::pair{-4, "01"}, std::pair{99, "08"}}) {
+        info->tailID = stored;
+        horse->setHorseInfo(info);
+        EXPECT_EQ(pathOf(horse->tail), std::string("Sprites/Horse/tail/horse_tail_") + drawn + "-half") << stored;
+        EXPECT_TRUE(hasSprite(horse->tail));
+    }
     for (GameObject* o : {horse->front, horse->back}) EXPECT_EQ(tintOf(o), Color::white());
     for (GameObject* o : horse->coatParts) EXPECT_EQ(tintOf(o), Color::white()) << o->name();
 

@@ -121,14 +121,14 @@ TEST(MapManager, WithSpeechOffAPlaceOpensAtOnce) {
         LumoControl* c = LumoControl::control;
         c->previousScene = "Elsewhere";
         c->hungerNeededToPlay = c->horseshoeNeededToPlay = 90;
-        c->saveData->tutorialState = 1;  // speech off: not even the tour's first race changes the state
+        c->saveData->tutorialState = 1;  // speech off: the tour still moves on with the first race
         maptest::place(r.key)->getComponent<MapPlaceBtn>()->pressed();
         EXPECT_FALSE(maptest::badge()->talking);
         EXPECT_EQ(c->sceneToLoad, r.scene);
         EXPECT_EQ(c->previousScene, r.food || r.shoe ? "Map" : "Elsewhere");
         EXPECT_EQ(c->hungerNeededToPlay, r.food ? 30 : 90);
         EXPECT_EQ(c->horseshoeNeededToPlay, r.shoe ? 30 : 90);
-        EXPECT_EQ(c->saveData->tutorialState, 1);
+        EXPECT_EQ(c->saveData->tutorialState, std::string(r.scene) == "Tournament" ? 2 : 1);
         EXPECT_TRUE(World::get().find("LoadingScreenOverlay")) << "the loading overlay goes up first";
         harness::frames(1);
         EXPECT_EQ(World::get().activeSceneName(), "LoadingScreen");

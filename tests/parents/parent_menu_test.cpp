@@ -14,6 +14,7 @@
 #include "parents/parent_menu_pages.h"
 #include "parents_test_scene.h"
 #include "platform/save_file.h"
+#include "tests/platform/save_test_util.h"
 #include "ui/menu_container.h"
 #include "ui/tab.h"
 
@@ -463,4 +464,33 @@ TEST(ParentMenu, TheMapsBackKeyClosesOneThingPerPress) {
     EXPECT_FALSE(m->open);
     pressBackKey();  // nothing open: nothing happens
     EXPECT_FALSE(m->open);
+}
+
+TEST(ParentMenu, AFailedSaveShowsTheGrownUpsAWarningUntilTheNextGoodOne) {
+    ContentScope content;
+    ParentMenu* m = openMenuScreen(12, true);
+    openMainPage(m);
+    GameObject* sign = m->openBtn->find("SaveWarning");
+    GameObject* line = m->scrollArea->findDeep("SaveWarningLine");
+    ASSERT_TRUE(sign && line);
+    EXPECT_EQ(textOf(line), "Der Spielstand kann gerade nicht gespeichert werden");
+    harness::frames(1);
+    EXPECT_FALSE(sign->activeSelf());
+    EXPECT_FALSE(line->activeSelf());
+
+    {
+        savetest::FullDisk full;
+        LumoControl::control->Save();
+        LumoControl::FlushSaves();
+    }
+    harness::frames(1);
+    EXPECT_TRUE(sign->activeSelf()) << "the parents' button carries the sign";
+    EXPECT_TRUE(line->activeSelf()) << "the main page says why";
+    EXPECT_TRUE(m->open) << "nothing else changes";
+
+    LumoControl::control->Save();
+    LumoControl::FlushSaves();
+    harness::frames(1);
+    EXPECT_FALSE(sign->activeSelf());
+    EXPECT_FALSE(line->activeSelf());
 }

@@ -262,13 +262,16 @@ TEST(SaveFile, AFailedWriteLeavesThePreviousFile) {
     ASSERT_TRUE(WriteSaveFile(path, first, error)) << error << " (creates the directory)";
     const auto before = readBytes(path);
 
-    // The temporary file cannot be created: the save stays as it was.
-    fs::create_directory(path + ".tmp");
+    // The disk is full: the save stays as it was and the temporary file is gone.
     LumoSaveData second;
     second.tutorialState = 4;
-    EXPECT_FALSE(WriteSaveFile(path, second, error));
-    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    {
+        savetest::FullDisk full;
+        EXPECT_FALSE(WriteSaveFile(path, second, error));
+    }
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(fs::directory_iterator(dir / "saveData")->path().filename(), "save.dat") << "nothing left beside";
 
     // The directory cannot be created because a file is in its place.
     const std::string blocked = (dir / "file" / "save.dat").string();
@@ -276,9 +279,86 @@ TEST(SaveFile, AFailedWriteLeavesThePreviousFile) {
     EXPECT_FALSE(WriteSaveFile(blocked, second, error));
     EXPECT_NE(error.find("cannot create the directory"), std::string::npos) << error;
 
-    // Once the obstacle is gone the next write goes through and leaves no temporary file.
-    fs::remove(path + ".tmp");
+    // With room again the next write goes through and leaves no temporary file.
     ASSERT_TRUE(WriteSaveFile(path, second, error)) << error;
     EXPECT_EQ(ReadSaveFile(path).data->tutorialState, 4);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "saveData"), fs::directory_iterator()), 1);
+}
+
+TEST(SaveFile, TheDirectWriterGivesTheSameBytesAsTheGraphWriter) {
+    // Odd shapes the direct writer must number exactly as the graph writer: strings shared
+    // between fields and horses (mane and tail colour side by side, a name equal to a
+    // colour), absent records, empty lists sharing one array, lists of 300 (a long run of
+    // nulls), null elements, trophy tables of other shapes.
+    std::vector<std::function<void(LumoSaveData&)>> shapes = {
+        [](LumoSaveData&) {},
+        [](LumoSaveData& d) {
+            auto h = std::make_shared<HorseInfo>();
+            h->name = "A1B2C3";
+            h->furColor = "A1B2C3";
+            h->maneColor = "FFFFFF";
+            h->tailColor = "FFFFFF";
+            h->trophies = NewTrophyTable();
+            d.horses = {h, nullptr, h};
+        },
+        [](LumoSaveData& d) {
+            for (int i = 0; i < 300; ++i) {
+                auto h = std::make_shared<HorseInfo>();
+                h->name = i % 3 ? "Blitz" : "Stern " + std::to_string(i);
+                h->maneColor = i % 2 ? std::optional<std::string>("00FF00") : std::nullopt;
+                h->tailColor = h->maneColor;
+                if (i % 5) h->trophies = NewTrophyTable();
+                for (int k = 0; k < i % 7; ++k)
+                    h->accessories.push_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Saddle, k));
+                if (i % 11 == 0) h->unlockedAccessories.push_back(nullptr);
+                for (int k = 0; k < 5 + i % 300; ++k)
+                    h->unlockedAccessories.push_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Bandage, k));
+                d.horses.push_back(h);
+            }
+        },
+        [](LumoSaveData& d) {
+            d.audiobookChapters[3] = nullptr;
+            d.audiobookBadgeInfos[0] = nullptr;
+            d.audiobookBadgeProgress = nullptr;
+            auto h = std::make_shared<HorseInfo>();
+            h->trophies = {{{std::make_shared<Trophy>(), nullptr}}, {}};
+            h->name = d.audiobookChapters[0]->name;  // a string of the chapters' too
+            d.horses.push_back(h);
+        },
+    };
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        LumoSaveData d;
+        shapes[i](d);
+        EXPECT_EQ(SerializeSaveData(d), SerializeSaveDataThroughGraph(d));
+    }
+    for (const char* f : {"new-save.dat", "three-horses.dat", "forty-horses.dat", "fallback-state.dat"}) {
+        std::string error;
+        auto d = ParseSaveData(readBytes(fixturePath(f)), error);
+        ASSERT_TRUE(d) << f << ": " << error;
+        EXPECT_EQ(SerializeSaveData(*d), SerializeSaveDataThroughGraph(*d)) << f;
+    }
+}
+
+TEST(SaveFile, TheDirectReaderAgreesWithTheGraphReaderOnEveryDamage) {
+    // Whatever the bytes, both readers load the same save or both refuse; the message is
+    // always the graph reader's. Every byte of the fixtures flipped in turn, and every cut.
+    auto same = [](std::span<const uint8_t> bytes, const std::string& what) {
+        std::string e1, e2;
+        auto fast = ParseSaveData(bytes, e1);
+        auto slow = ParseSaveDataThroughGraph(bytes, e2);
+        ASSERT_EQ(bool(fast), bool(slow)) << what << ": " << e2;
+        if (fast) EXPECT_EQ(SaveDataToJson(*fast), SaveDataToJson(*slow)) << what;
+        else EXPECT_EQ(e1, e2) << what;
+    };
+    for (const char* f : {"new-save.dat", "three-horses.dat", "fallback-state.dat"}) {
+        const auto bytes = readBytes(fixturePath(f));
+        same(bytes, f);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            auto b = bytes;
+            b[i] ^= (i % 2) ? 0xff : 0x01;
+            same(b, std::string(f) + " byte " + std::to_string(i));
+            if (i % 7 == 0) same(std::span<const uint8_t>(bytes.data(), i), std::string(f) + " cut at " + std::to_string(i));
+        }
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers shared by the save-file tests: fixture access and a byte builder for
 // hand-made MS-NRBF streams.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -23,6 +26,29 @@ inline void writeBytes(const std::string& path, const std::vector<uint8_t>& b) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
+
+// While it lives, no file of this process may grow past `bytes`: writes beyond fail as
+// they do on a full disk (EFBIG instead of ENOSPC). Also root cannot write past it.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes = 64) {
+        old_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit r = saved_;
+        r.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, old_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t old_{};
+};
 
 // Record by record, little-endian, strings with their 7-bit length prefix.
 struct Bytes {

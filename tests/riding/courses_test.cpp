@@ -374,6 +374,7 @@ TEST(CourseContentCheck, RefusesBadPlacementsNamingFileAndLine) {
         {"object pickup 120.5 -2.25 1", "Test_01.course:16: the pick-up lies in the haybale of line 15"},
         {"object wall 90 -2.25 1", "Test_01.course:16: the wall lies 30 after the fence of line 14; a jump needs 36"},
         {"object oxer 140 -0.75 0", "Test_01.course:16: oxer does not reach across every lane"},
+        {"object pickup 12 -2.25 1\nobject wall 164 -2.25 1", "Test_01.course:16: the pick-up lies where a horse lands after the wall of line 17"},
     };
     auto check = [&](const std::string& text, std::string& log) {
         std::ofstream(src / "assets/courses/Test_01.course") << text;

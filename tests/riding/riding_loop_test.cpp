@@ -74,6 +74,7 @@ TEST(RidingLoop, AFailedSaveMidStageOnlyLogs) {
     { std::ofstream(dir) << "x"; }
     crossLoopEnd();
     crossLoopEnd();
+    LumoControl::FlushSaves();  // the writer's failures are told on the main thread
     setLogSink(nullptr);
     EXPECT_EQ(mgr().round, 2);
     EXPECT_EQ(mgr().horseInfo->hunger, 90);

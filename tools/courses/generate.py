@@ -210,7 +210,7 @@ def check_course(text, stem, kinds):
     for kind, lane, n in objects:
         if lane not in lanes:
             raise CourseError(n, f"object '{kind}' on lane {lane}, which no lane or zone defines")
-    check_placement(placed, bands, kinds)
+    check_placement(placed, bands, kinds, loop_end - loop_start)
     return {"discipline": have["discipline"], "objects": len(objects)}
 
 
@@ -240,9 +240,9 @@ SLANT_DEPTH, SLANT_LEAN, PICKUP_CLEAR = 4.5, 4.0, 2.0
 LANDING, ACROSS_GAP = 34.0, 36.0
 
 
-def check_placement(objects, bands, kinds):
+def check_placement(objects, bands, kinds, loop=0.0):
     """Obstacles, Jokers and notifiers stand inside their lane's band; no Joker lies inside
-    an obstacle."""
+    an obstacle. Landings run on over the loop's end into its start (`loop`: its length)."""
     if kinds is None:
         return
     role = lambda o: kinds.get(o["kind"], ("", 0.0))[0]
@@ -256,6 +256,9 @@ def check_placement(objects, bands, kinds):
             if o["y"] - SLANT_DEPTH / 2 > lo + 1e-6 or o["y"] + SLANT_DEPTH / 2 < hi - 1e-6:
                 raise CourseError(o["line"], f"{o['kind']} does not reach across every lane ({lo:g} to {hi:g})")
     across = sorted((o for o in objects if role(o) == "across"), key=lambda o: o["x"])
+    if loop > 0 and len(across) > 1 and across[0]["x"] + loop - across[-1]["x"] < ACROSS_GAP:
+        a, b = across[-1], across[0]
+        raise CourseError(b["line"], f"the {b['kind']} lies {b['x'] + loop - a['x']:g} after the {a['kind']} of line {a['line']} over the loop's end; a jump needs {ACROSS_GAP:g}")
     for a, b in zip(across, across[1:]):
         if b["x"] - a["x"] < ACROSS_GAP:
             raise CourseError(b["line"], f"the {b['kind']} lies {b['x'] - a['x']:g} after the {a['kind']} of line {a['line']}; a jump needs {ACROSS_GAP:g}")
@@ -264,7 +267,10 @@ def check_placement(objects, bands, kinds):
             continue
         for o in across:
             foot = o["x"] + (p["y"] - o["y"]) * SLANT_LEAN / SLANT_DEPTH
-            if 0 < p["x"] - foot < LANDING:
+            after = p["x"] - foot
+            if loop > 0 and after < 0 and after + loop < LANDING:
+                after += loop  # landing over the loop's end
+            if 0 < after < LANDING:
                 what = "pick-up" if p["kind"] == "pickup" else p["kind"]
                 raise CourseError(p["line"], f"the {what} lies where a horse lands after the {o['kind']} of line {o['line']}")
     for p in objects:

@@ -1,0 +1,46 @@
+// The voice lines a screen spoke are loaded ahead on its next visit; a clip knows its
+// length from the file's header at once.
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/resources.h"
+#include "engine/workers.h"
+#include "tests/engine/media_fixtures.h"
+
+using namespace eng;
+using namespace enginetest;
+
+TEST(VoiceLinesTest, AScreensLinesAreLoadedAheadOnItsNextVisit) {
+    TempDir dir("voice-lines");
+    ASSERT_TRUE(writeWav(dir / "Audio/Speech/hello_y.wav", 0.75));
+    ASSERT_TRUE(writeWav(dir / "Audio/SFX/click.wav", 0.1));
+    auto& r = Resources::get();
+    r.clear();
+    r.setContentDir(dir.str());
+
+    r.sceneBuilding("Map");
+    r.sceneLoaded();
+    // Spoken some time into the visit: still the map's line.
+    AudioClipPtr line = r.clip("Audio/Speech/hello_y");
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->length, 0.75f, 0.01f);
+    r.clip("Audio/SFX/click");  // sounds are not voice lines
+    line.reset();
+
+    r.beginSceneChange();
+    r.sceneBuilding("Creator");
+    r.sceneLoaded();
+    r.beginSceneChange();
+    r.sceneBuilding("Creator");
+    r.sceneLoaded();
+    ASSERT_EQ(r.cachedCount(), 0u) << "two visits later nothing is left";
+
+    r.beginSceneChange();
+    EXPECT_EQ(r.prefetchScene("Map"), 1u) << "the line, not the click";
+    workers::waitAll();
+    AudioClipPtr again = r.clip("Audio/Speech/hello_y");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR(again->length, 0.75f, 0.01f);
+    EXPECT_EQ(r.clip("Audio/Speech/hello_y"), again) << "taken into the cache";
+    r.clear();
+}
