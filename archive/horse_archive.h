@@ -23,6 +23,13 @@
 namespace eng { class GameObject; }
 class HorseProfile;
 
+// Where the big card of the active horse lies on the board's object and how big it is,
+// for a screen `halfWidth` world units wide on each side of its middle.
+struct ProfilePlace {
+    float x, y, scale;
+};
+ProfilePlace activeProfilePlace(float halfWidth);
+
 // What a clipboard import did.
 enum class HorseImportResult {
     Added,            // a new horse is in the stable

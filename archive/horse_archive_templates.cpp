@@ -169,6 +169,28 @@ std::shared_ptr<AnimatorController> boardAnimations() {
     return ctrl;
 }
 
+}  // namespace
+
+ProfilePlace activeProfilePlace(float halfWidth) {
+    // The card at scale 1: 5.9 wide (its pencil reaches out a little more), its name up to
+    // 4.4 above its origin and its level bar about 1 below.
+    constexpr float kCardWidth = 5.9f, kAbove = 4.4f, kBelow = 1.0f;
+    constexpr float kMaxScale = 1.45f, kMinScale = 0.7f;
+    // Beside the tabs, at the height of the board's middle.
+    const float besideTabs = (2 * halfWidth - kBoardWidth - kTabColumnWidth - 0.8f) / kCardWidth;
+    ProfilePlace wide{halfWidth + kTabColumnWidth / 2, -2.0f, std::clamp(besideTabs, kMinScale, kMaxScale)};
+    // Below the import tab, across the tab column too, down to the screen's lower edge.
+    constexpr float kTabsBottom = kImportBtnY - 1.0f;
+    constexpr float kScreenBottom = -7.68f + 0.3f;
+    const float underTabs = std::min((2 * halfWidth - kBoardWidth - 0.6f) / kCardWidth,
+                                     (kTabsBottom - kScreenBottom) / (kAbove + kBelow));
+    if (underTabs <= wide.scale) return wide;
+    const float s = std::min(underTabs, kMaxScale);
+    return {halfWidth, kTabsBottom - kAbove * s, s};
+}
+
+namespace {
+
 GameObject* buildHorseArchive(World& w, GameObject* parent) {
     const Camera* cam = Camera::main();
     const float halfWidth = cam ? cam->halfWidth() : 7.68f * Screen::aspect();
@@ -202,13 +224,14 @@ GameObject* buildHorseArchive(World& w, GameObject* parent) {
     imp->setActive(false);
 
     // Where the big card goes: in the middle of the screen's part right of the open board
-    // and its tabs, so on a narrow 4:3 screen the card neither covers the import tab nor
-    // takes its taps. At start the archive puts a real card here.
+    // and its tabs, so the card neither covers the import tab nor takes its taps. On a
+    // narrow 4:3 screen that column is too thin for a card a child can see well: there the
+    // card moves down below the tabs and takes the whole width beside the board.
+    // At start the archive puts a real card here.
     GameObject* big = w.create("ActiveHorseProfile", panel);
-    const float freeWidth = 2 * halfWidth - kBoardWidth - kTabColumnWidth;
-    const float scale = std::min(1.45f, std::max(0.7f, (freeWidth - 0.8f) / 5.9f));
-    big->transform().setLocalPosition({halfWidth + kTabColumnWidth / 2, -2.0f, 0});
-    big->transform().setLocalScale({scale, scale, 1});
+    const ProfilePlace place = activeProfilePlace(halfWidth);
+    big->transform().setLocalPosition({place.x, place.y, 0});
+    big->transform().setLocalScale({place.scale, place.scale, 1});
     archive->activeHorseProfile = big;
 
     Dialog del = deleteDialog(w, root, archive);

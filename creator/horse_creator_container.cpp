@@ -128,6 +128,11 @@ void HorseCreatorContainer::fillWithItems(int tab) {
     std::shared_ptr<HorseInfo> boxHorse;
     if (inHorseBox && control && control->saveData) boxHorse = control->saveData->ActiveHorseInfo();
 
+    // Mane and tail cards show their style in the hair colour of the horse being dressed.
+    std::optional<std::string> hairColor;
+    if (boxHorse) hairColor = boxHorse->maneColor;
+    else if (HorseCreatorManager* m = creatorManager(); m && m->horseInfo()) hairColor = m->horseInfo()->maneColor;
+
     std::vector<GameObject*> made;
     std::vector<float> widths;
     for (int id = 1; id <= n; ++id) {
@@ -138,6 +143,7 @@ void HorseCreatorContainer::fillWithItems(int tab) {
         item->itemType = type;
         item->itemID = id;
         if (type == HorseCreatorItemType::Color) item->colorHex = colors[id - 1];
+        item->hairColorHex = hairColor;
         item->initialize();
         // Named for scripts and logs: "Item_Color_05", "Item_Mane_03".
         card->setName(std::string("Item_") + itemTypeWord(type) + "_" + (id < 10 ? "0" : "") + std::to_string(id));
@@ -223,6 +229,7 @@ void HorseCreatorContainer::pullOut(Vec2 p) {
     copy->itemType = itemAtPan->itemType;
     copy->itemID = itemAtPan->itemID;
     copy->colorHex = itemAtPan->colorHex;
+    copy->hairColorHex = itemAtPan->hairColorHex;
     copy->isDragging = true;
     copy->initialize();
     // Where the card sat under the finger; the next movement brings it to the fingertip.

@@ -9,6 +9,7 @@
 #include "engine/renderers.h"
 #include "engine/world.h"
 #include "horse/auto_sd_sprites.h"
+#include "horse/horse.h"
 #include "horse/horse_accessory_attribute_table.h"
 #include "ui/auto_frame.h"
 #include "ui/scene_kit.h"
@@ -53,10 +54,11 @@ void putOnLayer(GameObject* o, const std::string& layer, int order) {
 
 void HorseCreatorItem::initialize() {
     // A second call starts the look afresh instead of stacking frames and badges.
-    if (frame_) {
-        world().destroyImmediate(frame_);
-        frame_ = nullptr;
-    }
+    for (GameObject** made : {&frame_, &horseLayer_, &croupLayer_})
+        if (*made) {
+            world().destroyImmediate(*made);
+            *made = nullptr;
+        }
     for (auto* b : gameObject()->getComponentsInChildren<HorseCreatorItemBonusBadge>(true))
         if (b->gameObject() != gameObject()) world().destroyImmediate(b->gameObject());
 
@@ -79,10 +81,17 @@ void HorseCreatorItem::initialize() {
     const int order = isDragging ? kDraggedOrder : kCardOrder;
     putOnLayer(gameObject(), layer, order);
 
+    if (r && (itemType == HorseCreatorItemType::Mane || itemType == HorseCreatorItemType::Tail)) {
+        // The hair is drawn light grey and takes the horse's hair colour, as on the horse.
+        r->setColor(horseColorFromString(hairColorHex));
+        horseLayer_ = cardLayer(art, "_horse", "CardHorse", layer, order - 1);
+        if (itemType == HorseCreatorItemType::Tail) croupLayer_ = cardLayer(art, "_croup", "CardCroup", layer, order + 1);
+    }
+
     const float w = (r && r->sprite() ? r->bounds().size().x : 0.f) + kPadding;
     if (bg) {
         bg->transform().setLocalScale({w * 100.f, kHeight * 100.f, 1});
-        putOnLayer(bg, layer, order - 1);
+        putOnLayer(bg, layer, order - 2);
     }
 
     frame_ = world().instantiate("Prefabs/UI/AutoFrame", gameObject());
@@ -120,6 +129,16 @@ void HorseCreatorItem::initialize() {
     if (!col) col = gameObject()->addComponent<BoxCollider2D>();
     // The whole card is the touch target, not just the picture: easier for small fingers.
     col->setSize({w, kHeight});
+}
+
+GameObject* HorseCreatorItem::cardLayer(const CreatorItemArtwork& art, const std::string& suffix,
+                                        const std::string& name, const std::string& layer, int order) {
+    GameObject* o = world().create(name, gameObject());
+    o->transform().setLocalPosition({0, 0, 0});
+    o->addComponent<SpriteRenderer>();
+    o->addComponent<AutoSDSprites>()->loadSprite(art.sheet, art.sprite + suffix);
+    putOnLayer(o, layer, order);
+    return o;
 }
 
 void HorseCreatorItem::setActive(bool active, bool informManager) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "core/save_data.h"
@@ -29,6 +30,9 @@ public:
     std::string colorHex = "ffffff";
     HorseCreatorItemType itemType = HorseCreatorItemType::Color;
     bool isDragging = false;
+    // The hair colour of the horse being dressed (RRGGBB): mane and tail cards show their
+    // style in it. Absent, they show the colour an unpainted horse's mane has.
+    std::optional<std::string> hairColorHex;
     eng::GameObject* bg = nullptr;
 
     // Builds the card's look from the fields above; call once after setting them.
@@ -39,6 +43,10 @@ public:
     bool selected() const;
 
     eng::GameObject* frame() const { return frame_; }
+    // A mane or tail card's layers around its hair: the card with the horse's head (or
+    // the card alone for a tail) behind, the croup over a tail's root in front; else null.
+    eng::GameObject* horseLayer() const { return horseLayer_; }
+    eng::GameObject* croupLayer() const { return croupLayer_; }
     // Card height: the plate and the frame are this tall whatever the picture.
     static constexpr float kHeight = 2.8f;
     // Room left and right of the picture inside the plate.
@@ -49,6 +57,10 @@ public:
 
 private:
     void tapped();
+    eng::GameObject* cardLayer(const CreatorItemArtwork& art, const std::string& suffix, const std::string& name,
+                               const std::string& layer, int order);
     eng::GameObject* frame_ = nullptr;
+    eng::GameObject* horseLayer_ = nullptr;
+    eng::GameObject* croupLayer_ = nullptr;
     int tapSub_ = 0;
 };

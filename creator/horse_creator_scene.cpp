@@ -35,6 +35,22 @@ const Color kInk = Color::rgb8(0x5b, 0x3a, 0x29);
 // Horse: feet on the yard's sand just above the drawer, big enough to tap every part.
 constexpr Vec3 kHorseAt{1.4f, -3.05f, 0};
 constexpr float kHorseScale = 1.6f;
+// Where the horse's mane begins, left of its neck, in horse units from its origin: the
+// caption beside the host ends before it.
+constexpr float kManeLeft = 0.95f;
+
+// On a window narrower than the reference (down to 4:3) the horse steps a little to the
+// right and becomes a little smaller, so its head sinks out of the caption's way and the
+// caption keeps room to its left; the nose still ends before the OK button.
+struct HorsePlace {
+    Vec3 at;
+    float scale;
+};
+HorsePlace horsePlace(float halfWidth) {
+    constexpr float kNarrowHalfWidth = 7.68f * 4.f / 3.f;
+    const float t = std::clamp((kReferenceHalfWidth - halfWidth) / (kReferenceHalfWidth - kNarrowHalfWidth), 0.f, 1.f);
+    return {{kHorseAt.x + 0.5f * t, kHorseAt.y, 0}, kHorseScale - 0.22f * t};
+}
 // Drawer along the bottom edge; the strip of cards lies in it.
 constexpr float kDrawerY = -7.68f + 4.18f / 2;
 constexpr float kStripY = -5.25f;
@@ -274,11 +290,12 @@ void buildHorseCreator(World& w) {
 
     mgr->tapper = makeTapper(w);
 
+    const HorsePlace place = horsePlace(currentHalfWidth());
     GameObject* horse = w.instantiate("Prefabs/Horse/Horse");
     if (horse) {
         horse->setName("Horse");
-        horse->transform().setLocalPosition(kHorseAt);
-        horse->transform().setLocalScale({kHorseScale, kHorseScale, 1});
+        horse->transform().setLocalPosition(place.at);
+        horse->transform().setLocalScale({place.scale, place.scale, 1});
     }
     mgr->horse = horse;
 
@@ -303,12 +320,12 @@ void buildHorseCreator(World& w) {
     help->transform().setLocalPosition({-11.7f, 3.6f, 0});
     keepToEdge(help, -1);
     // The caption opens to the right of the badge. On a narrow window the badge keeps to
-    // the left edge but the horse stays put, so the caption wraps narrower and ends before
-    // the horse's head instead of covering it.
+    // the left edge while the horse keeps near the middle, so the caption wraps narrower
+    // and ends before the horse's mane instead of covering it.
     if (auto* b = help->getComponent<ExplainBadge>(); b && b->captionText && b->captionText->maxWidth > 0) {
-        constexpr float kHeadLeft = 2.9f;
+        const float maneLeft = place.at.x + kManeLeft * place.scale;
         const float bubbleLeft = help->transform().localPosition().x + 1.5f + 0.3f;
-        const float room = kHeadLeft - bubbleLeft - 2 * 0.5f;
+        const float room = maneLeft - bubbleLeft - 2 * 0.5f;
         b->captionText->maxWidth = std::clamp(room, 7.f, b->captionText->maxWidth);
     }
     mgr->helpBadge = help;
@@ -324,7 +341,7 @@ void buildHorseCreator(World& w) {
     {
         // Stars that shower over the horse once it has its name.
         GameObject* stars = w.create("CelebrationStars");
-        stars->transform().setLocalPosition({kHorseAt.x, kHorseAt.y + 4.5f, 0});
+        stars->transform().setLocalPosition({place.at.x, place.at.y + 4.5f, 0});
         auto* p = stars->addComponent<ParticleSystem>();
         p->sprite = Resources::get().sprite("Sprites/UI/star_filled-half");
         p->playOnAwake = false;

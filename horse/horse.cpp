@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <utility>
 #include <functional>
 
 #include "core/lumo_control.h"
@@ -47,6 +49,32 @@ Color horseColorFromString(const std::optional<std::string>& rrggbb) {
     Color c = kHorseFallbackColor;
     if (rrggbb) Color::parseHtml("#" + *rrggbb, c);
     return c;
+}
+
+namespace {
+float linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float luminance(Color c) { return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b); }
+}  // namespace
+
+float colorContrast(Color a, Color b) {
+    float la = luminance(a), lb = luminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05f) / (lb + 0.05f);
+}
+
+Color horseOutlineColor(Color coat) {
+    // The brown the outlines are drawn in.
+    constexpr Color drawn = Color::rgb8(0x5b, 0x3a, 0x29);
+    const Color darker{coat.r * drawn.r, coat.g * drawn.g, coat.b * drawn.b, 1};
+    // A warm light line for dark coats, still a little of the coat's own hue.
+    constexpr Color cream = Color::rgb8(0xff, 0xf1, 0xdc);
+    constexpr float mix = 0.62f;
+    const Color lighter{coat.r + (cream.r - coat.r) * mix, coat.g + (cream.g - coat.g) * mix,
+                        coat.b + (cream.b - coat.b) * mix, 1};
+    // Lines are expected dark: keep the darker one while it stands out well.
+    constexpr float kEnough = 3.f;
+    const float cd = colorContrast(darker, coat), cl = colorContrast(lighter, coat);
+    return cd >= kEnough || cd >= cl ? darker : lighter;
 }
 
 namespace {
@@ -96,6 +124,8 @@ void Horse::setHorseInfo(std::shared_ptr<HorseInfo> info) {
     tint(front, coat);
     tint(back, coat);
     for (GameObject* o : coatParts) tint(o, coat);
+    const Color line = horseOutlineColor(coat);
+    for (GameObject* o : outlineParts) tint(o, line);
 
     // Mane and tail share one colour; the stored tail colour is not drawn.
     Color hair = horseColorFromString(h.maneColor);

@@ -36,6 +36,13 @@ std::string horseAccessorySpritePath(HorseCreatorItemType type, int id, int deco
 eng::Color horseColorFromString(const std::optional<std::string>& rrggbb);
 inline constexpr eng::Color kHorseFallbackColor = eng::Color::rgb8(214, 214, 214);
 
+// The colour of the outlines over a coat of colour `coat`: the drawn brown darkened by the
+// coat, as on a light horse, or, where that would sink into a dark coat, a light line
+// instead; whichever stands out more from the coat.
+eng::Color horseOutlineColor(eng::Color coat);
+// WCAG contrast ratio of two colours (1 to 21; alpha ignored).
+float colorContrast(eng::Color a, eng::Color b);
+
 // The root of a horse: turns a HorseInfo into the picture (coat, hair, accessories) and
 // offers what the screens need for the whole tree: touch outlines, tags, sorting, and the
 // hoof sounds while it walks or gallops.
@@ -66,6 +73,9 @@ public:
     eng::GameObject* eye = nullptr;
     // Further coat-coloured parts besides the two body halves: the legs.
     std::vector<eng::GameObject*> coatParts;
+    // The outlines of the coat coloured parts, each a child of its part: tinted with
+    // horseOutlineColor of the coat.
+    std::vector<eng::GameObject*> outlineParts;
 
     int horseDepth = 0;
     int lowestIndex = 0;

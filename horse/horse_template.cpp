@@ -77,6 +77,7 @@ GameObject* buildHorse(World& w, GameObject* parent) {
         if (isAccessorySlot(p.name)) o->addComponent<HorseAccessoryBehaviour>();
         if (GameObject** f = fieldFor(*horse, p.name)) *f = o;
         if (p.tint == "fur" && p.name != "front" && p.name != "back") horse->coatParts.push_back(o);
+        if (p.tint == "outline") horse->outlineParts.push_back(o);
     }
 
     auto* animator = root->addComponent<Animator>();

@@ -355,7 +355,8 @@ TEST_F(HorseArchiveTest, TheBigCardLeavesTheImportTabFreeOnEveryWindowShape) {
         ASSERT_TRUE(tab);
         const Bounds t = tab->getComponent<SpriteRenderer>()->bounds();
         const Bounds big = archive->activeHorseProfile->findDeep("Frame")->getComponent<SpriteRenderer>()->bounds();
-        EXPECT_GT(big.min().x, t.max().x) << shape;
+        // Beside the tab, or (on a narrow window, to stay big) below it.
+        EXPECT_TRUE(big.min().x > t.max().x || big.max().y < t.min().y) << shape;
         EXPECT_LT(big.max().x, Camera::main()->halfWidth()) << shape;
         tapObject(tab);
         harness::seconds(1.0f);

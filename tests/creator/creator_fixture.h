@@ -11,6 +11,7 @@
 #include "creator/horse_name_input.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
+#include "engine/platform_services.h"
 #include "engine/script_driver.h"
 #include "engine/world.h"
 #include "horse/horse.h"
@@ -23,12 +24,14 @@ struct Setup {
     bool fallback = false;
     std::vector<std::string> storedHorseNames = {};  // horses already in the save
     std::string previousScene = "Map";
+    int screenWidth = 1280, screenHeight = 720;  // the window the creator opens in
 };
 
 // Builds the creator with a fresh save shaped by `s` and runs it until the first sound
 // routine is through.
 inline void openCreator(const Setup& s = {}) {
     harness::reset();
+    eng::Screen::setSize(s.screenWidth, s.screenHeight);
     eng::World& w = eng::World::get();
     w.create("LumoControl")->addComponent<LumoControl>();
     LumoControl& c = *LumoControl::control;

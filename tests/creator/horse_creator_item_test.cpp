@@ -2,6 +2,8 @@
 // plate and frame, and the bonus badges.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/lumo_control.h"
 #include "creator/horse_creator_item.h"
 #include "creator/horse_creator_item_bonus_badge.h"
@@ -10,6 +12,7 @@
 #include "engine/renderers.h"
 #include "engine/world.h"
 #include "horse/auto_sd_sprites.h"
+#include "horse/horse.h"
 #include "horse/horse_accessory_attribute_table.h"
 #include "support/game_harness.h"
 #include "ui/auto_frame.h"
@@ -152,4 +155,53 @@ TEST(HorseCreatorItem, BadgeShowsPlusValueAndExactlyTheIconOfItsType) {
     EXPECT_EQ(b->bonusText->getComponent<TextRenderer>()->text(), "+12");
     EXPECT_TRUE(b->iconSpeed->activeSelf());
     EXPECT_FALSE(b->iconJumping->activeSelf());
+}
+
+// Mane and tail cards draw their style in the hair colour of the horse being dressed, on a
+// framed card with the horse in separate untinted layers that lie exactly over the hair.
+TEST(HorseCreatorItem, HairCardsShowTheChosenHairColourOverAnUntintedHorse) {
+    plainScene();
+    struct Case {
+        T type;
+        std::optional<std::string> hair;
+        Color expected;
+        bool croup;
+    } cases[] = {
+        {T::Mane, "F2CC0F", Color::rgb8(0xF2, 0xCC, 0x0F), false},
+        {T::Tail, "3d3536", Color::rgb8(0x3d, 0x35, 0x36), true},
+        {T::Mane, std::nullopt, kHorseFallbackColor, false},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = World::get().instantiate("Prefabs/HorseCreator/HorseCreatorItem");
+        auto* card = o->getComponent<HorseCreatorItem>();
+        card->itemType = c.type;
+        card->itemID = 4;
+        card->hairColorHex = c.hair;
+        card->initialize();
+        card->initialize();  // a second look replaces the layers instead of stacking them
+        auto* hair = o->getComponent<SpriteRenderer>();
+        ASSERT_TRUE(hair->sprite());
+        EXPECT_EQ(hair->color(), c.expected) << c.hair.value_or("none");
+
+        ASSERT_TRUE(card->horseLayer());
+        auto* back = card->horseLayer()->getComponent<SpriteRenderer>();
+        ASSERT_TRUE(back && back->sprite()) << "the card with the horse is drawn";
+        EXPECT_EQ(back->color(), Color::white());
+        EXPECT_EQ(back->sprite()->size(), hair->sprite()->size()) << "layers share one picture frame";
+        EXPECT_LT(back->sortingOrder(), hair->sortingOrder());
+        EXPECT_LT(card->bg->getComponent<SpriteRenderer>()->sortingOrder(), back->sortingOrder());
+        int layers = 0;
+        for (GameObject* ch : o->children()) layers += ch->name() == "CardHorse" || ch->name() == "CardCroup";
+        EXPECT_EQ(layers, c.croup ? 2 : 1);
+        ASSERT_EQ(card->croupLayer() != nullptr, c.croup);
+        if (c.croup) {
+            auto* front = card->croupLayer()->getComponent<SpriteRenderer>();
+            ASSERT_TRUE(front->sprite());
+            EXPECT_GT(front->sortingOrder(), hair->sortingOrder()) << "the croup covers the tail's root";
+            EXPECT_EQ(front->color(), Color::white());
+        }
+    }
+    // Accessory and colour cards have no such layers.
+    EXPECT_FALSE(makeCard(T::Saddle, 3)->horseLayer());
+    EXPECT_FALSE(makeCard(T::Color, 3, "797375")->horseLayer());
 }

@@ -20,7 +20,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import accessories  # noqa: E402
-from accessories import GHOST_FILTER  # noqa: E402
 import hair  # noqa: E402
 from geom import parse_cubic  # noqa: E402
 from svgdoc import Doc, Library  # noqa: E402
@@ -33,9 +32,8 @@ MARGIN = 2
 # CARD_MAX_SCALE (outlines would get heavy).
 CARD_BOX = (250, 210)
 CARD_MAX_SCALE = 2.2
-# The hair colour baked into the mane and tail cards (the game tints the horse's
-# own mane; a card shows the style in a friendly chestnut).
-CARD_HAIR = "#b9875a"
+# The part of the hindquarters a tail card shows around the tail's root (x, y, w, h).
+CROUP_CUT = (-240, -330, 80, 90)
 STAMP = ".stamps/horse_art.sha256"
 FILE_LIST = ".stamps/horse_art.files"
 
@@ -137,7 +135,11 @@ def drawn_box(doc):
 def render_job(job):
     """Worker: rasterise one sprite or card; returns (out, pivot, (w, h))."""
     out_path, doc, pivot, mode = job["path"], job["doc"], job.get("pivot"), job["mode"]
-    box = drawn_box(doc)
+    box = drawn_box(job.get("frame_doc", doc))
+    if box is not None and job.get("layers"):
+        # room for the card's frame around the picture
+        pad = 0.07 * max(box[2] - box[0], box[3] - box[1])
+        box = (box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad)
     if box is None:
         raise RuntimeError("%s draws nothing" % job["name"])
     x0, y0, x1, y1 = box
@@ -159,9 +161,23 @@ def render_job(job):
         # centre the drawing in a whole-pixel picture
         vw, vh = w / s, h / s
         cxm, cym = (x0 + x1) / 2, (y0 + y1) / 2
-        png = rsvg(doc.text((cxm - vw / 2, cym - vh / 2, vw, vh), w, h))
+        view = (cxm - vw / 2, cym - vh / 2, vw, vh)
+        png = rsvg(doc.text(view, w, h))
         result_pivot = None
         size = (w, h)
+        # layered cards: every layer shares the picture's view, so they lie on top of each
+        # other exactly; the game tints some of them (the hair) and not others
+        for layer in job.get("layers", ()):
+            ldoc = layer["doc"]
+            if layer.get("frame"):
+                ldoc = ldoc.behind(card_frame_svg(view, s))
+            if layer.get("inside"):
+                ldoc = ldoc.inside(card_inside_rect(view, s))
+            lpng = rsvg(ldoc.text(view, w, h))
+            ltmp = layer["path"] + ".tmp"
+            with open(ltmp, "wb") as f:
+                f.write(lpng)
+            os.replace(ltmp, layer["path"])
     tmp = out_path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(png)
@@ -186,8 +202,18 @@ class Artwork:
         self.jobs.append({"mode": "sprite", "folder": folder, "name": stem + "-half", "doc": doc,
                           "pivot": self.rig.px(joint) if isinstance(joint, str) else joint})
 
-    def card(self, folder, stem, doc):
-        self.jobs.append({"mode": "card", "folder": folder + "-half", "name": stem, "doc": doc})
+    def card(self, folder, stem, doc, layers=None, inside=()):
+        """A card picture from `doc`. With `layers` ({suffix: (doc, framed)}), the picture
+        is only what decides the card's size and view: the sprite `stem` itself is the
+        layer with suffix "", the others are written as `stem` + suffix."""
+        job = {"mode": "card", "folder": folder + "-half", "name": stem, "doc": doc}
+        if layers:
+            main, _ = layers[""]
+            job["frame_doc"] = doc
+            job["doc"] = main
+            job["layers"] = [{"suffix": k, "doc": d, "frame": framed, "inside": k in inside}
+                             for k, (d, framed) in sorted(layers.items()) if k]
+        self.jobs.append(job)
 
     # -- fixed parts
 
@@ -197,13 +223,16 @@ class Artwork:
                                    ("front", "front", "horse_body_front"),
                                    ("eye", "eye", "horse_eye")):
             self.sprite("body", stem, Doc().use(body).add(body.group(group)), joint)
+            if joint != "eye":
+                self.sprite("body", stem + "_line", outline_doc(body, body.group(group)), joint)
         for group, leg, stem in (("leg-front-near", "leg1", "horse_leg_front_near"),
                                  ("leg-front-far", "leg2", "horse_leg_front_far"),
                                  ("leg-hind-near", "leg3", "horse_leg_hind_near"),
                                  ("leg-hind-far", "leg4", "horse_leg_hind_far")):
             x, y = self.rig.px(leg)
-            self.sprite("body", stem, Doc().use(legs).add(
-                legs.group(group, transform="translate(%g,%g)" % (x, y))), leg)
+            drawn = legs.group(group, transform="translate(%g,%g)" % (x, y))
+            self.sprite("body", stem, Doc().use(legs).add(drawn), leg)
+            self.sprite("body", stem + "_line", outline_doc(legs, drawn), leg)
         for group, leg, hoof, stem in (("hoof-near", "leg1", "hoof1", "horse_hoof_near"),
                                        ("hoof-far", "leg2", "hoof2", "horse_hoof_far")):
             x, y = self.rig.px(leg)
@@ -227,21 +256,32 @@ class Artwork:
             self.sprite("mane", "horse_mane_neck_%02d" % n, self.hair_doc().add(neck), "maneNeck")
             self.sprite("mane", "horse_mane_head_%02d" % n, self.hair_doc().add(head), "maneHead")
             self.sprite("tail", "horse_tail_%02d" % n, self.hair_doc().add(self.tail_svg(n)), "tail")
-            # cards: the style in a friendly hair colour; the mane over a faint neck and head
+            # Cards, in layers that lie exactly on top of each other: the hair alone, drawn
+            # light grey like the horse's own so the game tints it with the chosen hair
+            # colour; behind it the card's plate with the whole head (eye and all) in a
+            # pale coat; for the tail, the croup in front of the tail's root.
             body = self.lib["body"]
-            card = self.hair_doc().use(body).define(tint_filter("card-hair", CARD_HAIR)).define(GHOST_FILTER)
-            card.add('<g filter="url(#ghost)">%s</g>' % body.group("front"))
-            card.add('<g filter="url(#card-hair)">%s%s</g>' % (neck, head))
-            self.card("mane", "horse_mane_%02d" % n, card)
-            # the tail's root is cut where the body hides it; a faint croup covers it on the card
-            card = self.hair_doc().use(body).define(tint_filter("card-hair", CARD_HAIR)).define(GHOST_FILTER)
-            card.add('<g filter="url(#card-hair)">%s</g>' % self.tail_svg(n))
-            card.define('<radialGradient id="croup-fade" gradientUnits="userSpaceOnUse" cx="-196" cy="-268" r="62">'
-                        '<stop offset="0.55" stop-color="#fff"/><stop offset="1" stop-color="#000"/></radialGradient>'
-                        '<mask id="croup" maskUnits="userSpaceOnUse" x="-300" y="-360" width="220" height="200">'
-                        '<rect x="-300" y="-360" width="220" height="200" fill="url(#croup-fade)"/></mask>')
-            card.add('<g mask="url(#croup)"><g filter="url(#ghost)">%s</g></g>' % body.group("back"))
-            self.card("tail", "horse_tail_%02d" % n, card)
+            horse_head = body.group("front") + body.group("eye")
+            hair_layer = self.hair_doc().add(neck + head)
+            horse_layer = Doc().use(body).add(horse_head)
+            whole = self.hair_doc().use(body).add(horse_head).add(neck + head)
+            self.card("mane", "horse_mane_%02d" % n, whole,
+                      {"": (hair_layer, False), "_horse": (horse_layer, True)})
+            tail = self.tail_svg(n)
+            # the croup runs on to the card's edge and fades out towards the belly
+            croup = ('<linearGradient id="croup-fade" gradientUnits="userSpaceOnUse" x1="0" y1="-250" '
+                     'x2="0" y2="-175"><stop offset="0" stop-color="#fff"/><stop offset="1" '
+                     'stop-color="#000"/></linearGradient><mask id="croup" maskUnits="userSpaceOnUse" '
+                     'x="-440" y="-620" width="880" height="680"><rect x="-440" y="-620" width="880" '
+                     'height="680" fill="url(#croup-fade)"/></mask><g mask="url(#croup)">%s</g>'
+                     % body.group("back"))
+            croup_layer = Doc().use(body).add(croup)
+            sizing = ('<clipPath id="croup-cut"><rect x="%d" y="%d" width="%d" height="%d"/></clipPath>'
+                      '<g clip-path="url(#croup-cut)">%s</g>') % (CROUP_CUT + (body.group("back"),))
+            whole = self.hair_doc().use(body).add(tail).add(sizing)
+            self.card("tail", "horse_tail_%02d" % n, whole,
+                      {"": (self.hair_doc().add(tail), False), "_horse": (Doc(), True),
+                       "_croup": (croup_layer, False)}, inside={"_croup"})
 
     def all(self):
         self.body_parts()
@@ -250,11 +290,42 @@ class Artwork:
         return self.jobs
 
 
-def tint_filter(fid, colour):
-    """A filter that multiplies by `colour`, as the game tints a sprite."""
-    r, g, b = (int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5))
-    return ('<filter id="%s" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" '
-            'values="%.4f 0 0 0 0 0 %.4f 0 0 0 0 0 %.4f 0 0 0 0 0 1 0"/></filter>') % (fid, r, g, b)
+# The outlines of a coat coloured part on their own: fills become white, lines black, and
+# the filter keeps only the darkness, as white lines of that strength. The game lays them
+# over the tinted part in a colour that stands out from the coat (even a black one), and
+# a line hidden by a fill on the part stays hidden here.
+OUTLINE_CSS = (".fur, .leg-near, .leg-far, .inner-ear, .blush, path[style]:not(.line) { fill: #ffffff !important; }"
+               ".shade { display: none; }"
+               ".line, .detail { stroke: #000000 !important; }")
+OUTLINE_FILTER = ('<filter id="lines-only" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" '
+                  'values="0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 -0.2126 -0.7152 -0.0722 1 0"/></filter>')
+
+
+def outline_doc(drawing, svg):
+    return Doc().use(drawing).style(OUTLINE_CSS).define(OUTLINE_FILTER).add(
+        '<g filter="url(#lines-only)">%s</g>' % svg)
+
+
+def card_frame_rect(view, scale, grow=0.0):
+    """(x, y, w, h, corner radius, stroke width) of a mane or tail card's border, just
+    inside the picture's view; `grow` moves it inwards by that many stroke widths."""
+    x, y, w, h = view
+    sw = 5 / scale              # about 5 picture pixels whatever the card's scale
+    inset = sw / 2 + MARGIN / scale + grow * sw
+    return x + inset, y + inset, w - 2 * inset, h - 2 * inset, 22 / scale, sw
+
+
+def card_frame_svg(view, scale):
+    """The plate and border of a mane or tail card."""
+    x, y, w, h, r, sw = card_frame_rect(view, scale)
+    return ('<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%.2f" fill="#fff8e6" '
+            'stroke="#e0a93b" stroke-width="%.2f"/>') % (x, y, w, h, r, sw)
+
+
+def card_inside_rect(view, scale):
+    """The card's inside, where its picture may reach (inside the border)."""
+    x, y, w, h, r, sw = card_frame_rect(view, scale, grow=0.5)
+    return '<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%.2f"/>' % (x, y, w, h, r)
 
 
 # ---------------------------------------------------------------- main
@@ -292,7 +363,10 @@ def main(argv=None):
         os.makedirs(os.path.join(sprite_root, folder), exist_ok=True)
     for j in jobs:
         j["path"] = os.path.join(sprite_root, j["folder"], j["name"] + ".png")
-    names = [os.path.relpath(j["path"], out) for j in jobs]
+        for layer in j.get("layers", ()):
+            layer["path"] = os.path.join(sprite_root, j["folder"], j["name"] + layer["suffix"] + ".png")
+    names = [os.path.relpath(p, out) for j in jobs
+             for p in [j["path"]] + [layer["path"] for layer in j.get("layers", ())]]
     if len(set(names)) != len(names):
         raise SystemExit("two sprites share a name")
 

@@ -94,7 +94,8 @@ def horse_svg(rig, sprites, look, pose, filters):
             continue
         uri, w, h, piv = s
         m = matrix(o["name"])
-        tint = {"fur": look["coat"], "mane": look["hair"]}.get(o.get("tint"))
+        # outlines: the drawn brown (the game lightens it on dark coats)
+        tint = {"fur": look["coat"], "mane": look["hair"], "outline": "#5b3a29"}.get(o.get("tint"))
         f = ""
         if tint:
             fid = "t" + tint.lower()

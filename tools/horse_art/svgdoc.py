@@ -101,6 +101,19 @@ class Doc:
         self.body.append(svg)
         return self
 
+    def behind(self, svg):
+        """A copy of the document with `svg` drawn beneath everything else."""
+        d = Doc()
+        d.css, d.defs, d.body, d._used = list(self.css), list(self.defs), [svg] + self.body, set(self._used)
+        return d
+
+    def inside(self, shape):
+        """A copy of the document cut to `shape` (an SVG element in horse space)."""
+        d = self.behind("")
+        d.defs.append('<clipPath id="card-inside">%s</clipPath>' % shape)
+        d.body = ['<g clip-path="url(#card-inside)">%s</g>' % "".join(self.body)]
+        return d
+
     def define(self, svg):
         self.defs.append(svg)
         return self
