@@ -173,6 +173,23 @@ SDL_Surface* resample(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     double fx = static_cast<double>(r.w) / dw, fy = static_cast<double>(r.h) / dh;
+    if (fx <= 1 && fy <= 1) {
+        // Enlarging: every pixel of the copy averages exactly one pixel of the image, so
+        // the copy is a pick of the image's pixels (the track's backgrounds, a screenful
+        // each, are enlarged whenever the camera moves in depth).
+        std::vector<int> cols(static_cast<size_t>(dw));
+        for (int x = 0; x < dw; ++x) cols[static_cast<size_t>(x)] = r.x + static_cast<int>(x * fx);
+        for (int y = 0; y < dh; ++y) {
+            const int sy = r.y + static_cast<int>(y * fy);
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+            for (int x = 0; x < dw; ++x) {
+                const uint32_t p = row[cols[static_cast<size_t>(x)]];
+                dst[x] = (p >> 24) != 0 ? p : 0u;
+            }
+        }
+        return out;
+    }
     for (int y = 0; y < dh; ++y) {
         int y0 = r.y + static_cast<int>(y * fy), y1 = std::max(y0 + 1, r.y + static_cast<int>((y + 1) * fy));
         y1 = std::min(y1, r.y + r.h);
@@ -209,6 +226,39 @@ SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, 
         it->second.lastUsed = f.frameNo;
         return it->second.tex;
     }
+    // A picture whose size keeps changing (the track's backgrounds while the camera moves
+    // in depth with the horse's speed) uses a copy a hair larger than wanted, drawn at its
+    // own size, rather than resampling a screenful of pixels every frame; its next copy is
+    // made half that hair larger, so it serves the sizes around it both ways.
+    bool changing = false;
+    if (const int slackW = dw / 200, slackH = dh / 200; slackW > 0 && slackH > 0) {
+        Scaled* best = nullptr;
+        int bestDist = 1 << 30;
+        for (auto& [ck, cs] : f.scaled) {
+            if (ck.source != key.source || ck.renderer != key.renderer || ck.sx != key.sx || ck.sy != key.sy ||
+                ck.sw != key.sw || ck.sh != key.sh)
+                continue;
+            changing = true;
+            const int ddw = ck.dw - dw, ddh = ck.dh - dh;
+            if (ddw < 0 || ddh < 0 || ddw > slackW || ddh > slackH || ddw + ddh >= bestDist) continue;
+            best = &cs;
+            bestDist = ddw + ddh;
+        }
+        if (best) {
+            best->lastUsed = f.frameNo;
+            return best->tex;
+        }
+        if (changing) {
+            dw += slackW / 2;
+            dh += slackH / 2;
+            key.dw = dw;
+            key.dh = dh;
+            if (auto it = f.scaled.find(key); it != f.scaled.end()) {
+                it->second.lastUsed = f.frameNo;
+                return it->second.tex;
+            }
+        }
+    }
     // A sprite that changes size every frame would make a copy every frame: a budget keeps
     // that bounded (beyond it the renderer scales as it draws).
     if (f.scaledMadeThisFrame >= 48 || static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
@@ -244,6 +294,27 @@ void sweepScaled(Frame& f, bool all, SDL_Renderer* only) {
         } else {
             ++it;
         }
+    }
+}
+
+// What the resampled copies may hold in all (pixels) before the least recently used go.
+constexpr size_t kScaledPixelCap = 6u * 1024 * 1024;
+
+// Over the cap: the copies used longest ago go first, until the rest fit. Copies drawn in
+// the last few frames stay even above the cap: a picture whose size swings between two
+// neighbouring sizes (the track's layers as the camera moves in depth) would otherwise
+// lose the other size's copy every frame and be resampled again the next.
+void trimScaled(Frame& f) {
+    std::vector<std::pair<uint64_t, ScaledKey>> old;
+    for (const auto& [k, sc] : f.scaled)
+        if (sc.lastUsed + 3 <= f.frameNo) old.emplace_back(sc.lastUsed, k);
+    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [used, k] : old) {
+        if (f.scaledPixels <= kScaledPixelCap) break;
+        auto it = f.scaled.find(k);
+        SDL_DestroyTexture(it->second.tex);
+        f.scaledPixels -= it->second.pixels;
+        f.scaled.erase(it);
     }
 }
 
@@ -332,7 +403,13 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
                 if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
                     float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;
-                    quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, a0, b0, 1 - a0, 1 - b0, col, st);
+                    int cw = dw, ch = dh;
+                    SDL_QueryTexture(st, nullptr, nullptr, &cw, &ch);
+                    if (cw == dw && ch == dh)
+                        quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, a0, b0, 1 - a0, 1 - b0, col, st);
+                    else  // a copy a hair larger: drawn as it is, never stretched
+                        drawUpright(f, std::min(sx0, sx1), std::min(sy0, sy1), static_cast<float>(cw),
+                                    static_cast<float>(ch), a0, b0, 1 - a0, 1 - b0, col, st);
                     return;
                 }
             }
@@ -511,7 +588,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     }
     detail::sweepTextTextures();
     if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
-    if (f.scaledPixels > 6u * 1024 * 1024) sweepScaled(f, true, nullptr);
+    if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
 }
 
 namespace detail {

@@ -282,3 +282,41 @@ TEST_F(RenderTest, SpriteBoundsIncludeTheParentChainAndSlicedSize) {
     s->setSprite(nullptr);
     EXPECT_FALSE(s->visible());
 }
+
+// A camera moving slowly in depth (the riding track's) changes the size of every picture a
+// little each frame. Enlarged pictures keep their two halves where they belong, neighbouring
+// tiles still meet without a gap, and nothing is drawn past the picture's edge.
+TEST_F(RenderTest, PicturesResizedFrameByFrameKeepTheirContentAndMeetWithoutGaps) {
+    auto* camObj = World::get().create("Course Camera");
+    auto* cam = camObj->addComponent<Camera>();
+    cam->projection = Camera::Projection::Perspective;
+    cam->fieldOfView = 60;
+    cam->clearColor = Color::black();
+    // Two tiles side by side, one unit each (100 px pictures), enlarged about 2.4 times.
+    sprite({-0.5f, 0, 0}, Color::white(), "Default", 0, "Sprites/halves");
+    sprite({0.5f, 0, 0}, Color::white(), "Default", 0, "Sprites/halves");
+    Canvas cv(1280, 720);
+    for (int frame = 0; frame < 40; ++frame) {
+        const float d = 2.6f - 0.004f * static_cast<float>(frame < 20 ? frame : 40 - frame);
+        camObj->transform().setLocalPosition({0.013f * frame, 0, -d});
+        render(cv);
+        const float s = 360 / (d * std::tan(30 * kDegToRad));
+        const float cx = 640 - 0.013f * frame * s;
+        auto px = [&](float wx) { return cv.at(static_cast<int>(std::lround(cx + wx * s)), 360); };
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // Each tile red to a twentieth of a unit left of its middle, blue from as far right.
+        for (float mid : {-0.5f, 0.5f}) {
+            EXPECT_RGB(px(mid - 0.45f), 255, 0, 0);
+            EXPECT_RGB(px(mid - 0.05f), 255, 0, 0);
+            EXPECT_RGB(px(mid + 0.05f), 0, 0, 255);
+            EXPECT_RGB(px(mid + 0.45f), 0, 0, 255);
+        }
+        // The seam: the pixels either side of it belong to one tile or the other.
+        for (int dx = -2; dx <= 2; ++dx) {
+            const uint32_t p = cv.at(static_cast<int>(std::lround(cx)) + dx, 360);
+            EXPECT_TRUE(isRgb(p, 255, 0, 0) || isRgb(p, 0, 0, 255)) << "gap at the seam, dx " << dx;
+        }
+        EXPECT_RGB(px(1.03f), 0, 0, 0) << "past the right tile's edge";
+        EXPECT_RGB(px(-1.03f), 0, 0, 0) << "past the left tile's edge";
+    }
+}
