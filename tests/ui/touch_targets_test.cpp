@@ -227,3 +227,26 @@ TEST_F(TouchTargets, EveryControlIsBigEnoughOnScreenAndUncovered) {
     // A gap that has been fixed leaves the list.
     for (const std::string& g : kKnownGaps) EXPECT_TRUE(gapsSeen.count(g)) << g << " is fine now";
 }
+
+// The "+N" pills on the box's item cards are not tapped, but a child reads them: the pill
+// and its number stay large enough to see at a glance.
+TEST_F(TouchTargets, TheBonusPillsOnTheItemCardsAreReadable) {
+    for (const Shape& s : kShapes) {
+        Screen::setSize(s.w, s.h);
+        openScene("HorseBox");
+        const float pxPerUnit = s.h / 15.36f;
+        int pills = 0;
+        World::get().forEachObject([&](GameObject* o) {
+            if (o->name() != "ItemBadge" || !o->activeInHierarchy()) return;
+            const Bounds pill = o->getComponent<SpriteRenderer>()->bounds();
+            if (pill.max().y < -7.68f || pill.min().y > 7.68f) return;  // scrolled out of the drawer
+            ++pills;
+            GameObject* text = o->find("bonusText");
+            ASSERT_NE(text, nullptr);
+            const float textPx = text->getComponent<TextRenderer>()->bounds().size().y * pxPerUnit;
+            EXPECT_GE(pill.size().y * pxPerUnit, 40.f * s.h / 720.f) << o->path() << " at " << shapeName(s);
+            EXPECT_GE(textPx, 22.f * s.h / 720.f) << o->path() << " at " << shapeName(s);
+        });
+        EXPECT_GT(pills, 0) << "the first drawer shows items with bonuses at " << shapeName(s);
+    }
+}
