@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 using namespace eng;
 
@@ -52,11 +53,35 @@ static bool audioMark(const std::vector<std::string>& args, std::string& error) 
     return true;
 }
 
+// Script step "expect-different A.png B.png": two screenshots of the run are not the same
+// picture (the screen moved between them).
+static bool expectDifferent(const std::vector<std::string>& args, std::string& error) {
+    if (args.size() != 2) {
+        error = "expect-different needs two screenshot files";
+        return false;
+    }
+    auto read = [](const std::string& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string a = read(args[0]), b = read(args[1]);
+    if (a.empty() || b.empty()) {
+        error = "a screenshot is missing";
+        return false;
+    }
+    if (a == b) {
+        error = args[0] + " and " + args[1] + " show the same picture: nothing moved";
+        return false;
+    }
+    return true;
+}
+
 void lumoGameSetup(const std::string& firstScene) {
     sceneflow::registerStandInScenes();
     sceneflow::prepareLoadingScreen();
     ScriptDriver::registerCommand("dump-save", dumpSave);
     ScriptDriver::registerCommand("audio-mark", audioMark);
+    ScriptDriver::registerCommand("expect-different", expectDifferent);
     if (firstScene != "Intro" && firstScene != "EngineDemo") {
         // Straight into a screen: the content is checked as the intro checks it.
         ContentCheck::start(PlatformServices::contentDir());

@@ -322,6 +322,14 @@ GameObject* buildParentMenu(World& w, GameObject* parent) {
     menu->qmBtn = topButton(w, panel, "QmBtn", kHelpSprite, {-7.85f, 5.03f, 0});
     menu->qmBtn->addComponent<ParentMenuHelpBtn>();
     menu->backBtn = topButton(w, panel, "BackBtn", "Sprites/UI/btn_parents_back", {-6.0f, 6.68f, 0});
+    {
+        // A patch of the page's own cream behind the arrow: text scrolled up under it is hidden,
+        // so the arrow never sits on words.
+        GameObject* patch = scenekit::sprite(w, menu->backBtn, "Backing", "Sprites/UI/pod_square", {0, 0.05f, 0}, "UI",
+                                             kTopButtonOrder - 1);
+        patch->getComponent<SpriteRenderer>()->setColor(Color::rgb8(0xfd, 0xf9, 0xf1));
+        patch->transform().setLocalScale({1.5f, 1.5f, 1});
+    }
     auto* back = menu->backBtn->addComponent<ParentMenuButton>();
     back->index = 0;
     // The main page holds the voice switch and the links out of the game: grown-ups only.
