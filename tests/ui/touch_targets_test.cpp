@@ -51,7 +51,6 @@ const std::set<std::string> kModals = {"HorseNameDialog"};
 // of 11 keys cannot reach the full size without a new keyboard layout.
 const std::vector<std::string> kKnownGaps = {
     "HorseNameDialog@1024x768:Key_",
-    "HorseNameDialog@1024x768:HorseNameDiceBtn",
 };
 
 struct Screenplay {
@@ -185,7 +184,8 @@ std::vector<Finding> inspect(const std::string& screen, const Shape& s) {
         const bool scrolled = scrolls(o);
         std::ostringstream what;
         if ((scrolled ? fullW : w) < minPx - 0.5f || (scrolled ? fullH : h) < minPx - 0.5f)
-            what << "touch area " << int(scrolled ? fullW : w) << " x " << int(scrolled ? fullH : h) << " px on screen, want " << int(minPx) << "; ";
+            what << "touch area " << int(fullW) << " x " << int(fullH) << " px, " << int(scrolled ? fullW : w) << " x "
+                 << int(scrolled ? fullH : h) << " px on screen, want " << int(minPx) << "; ";
         if (c.x < 0 || c.x > s.w || c.y < 0 || c.y > s.h) {
             if (!scrolled) what << "centre off screen at " << int(c.x) << "," << int(c.y) << "; ";
         } else {
