@@ -130,7 +130,11 @@ void buildAudiobookRoom(World& w) {
                          {kDrawerWidth + 0.5f, 2 * halfHeight + 0.4f}, "Interactive", 1);
     GameObject* handle = scenekit::sprite(w, panel, "BadgesMenuSwitch", "Sprites/Audiobook/drawer_tab",
                                           {-kDrawerWidth / 2 - 0.75f, 1.2f, 0}, "Interactive", 2);
-    handle->addComponent<BoxCollider2D>()->setSize({1.9f, 2.6f});
+    // The tab waits half beyond the window's edge: its touch area reaches further in, so a
+    // full finger's width of it lies on screen.
+    auto* handleArea = handle->addComponent<BoxCollider2D>();
+    handleArea->setSize({2.5f, 2.6f});
+    handleArea->offset = {-0.3f, 0};
     auto* sw = handle->addComponent<StickerMenuSwitch>();
     sw->needsPositioning = false;
     sw->isUp = false;  // the drawer waits at the edge until the child opens it

@@ -111,6 +111,8 @@ void HorseCreatorItem::initialize() {
             GameObject* b = world().instantiate("Prefabs/HorseBox/ItemBadge", gameObject());
             if (!b) break;
             auto* badge = b->getComponent<HorseCreatorItemBonusBadge>();
+            // Large enough for a child to read the number on a card made small in the drawer.
+            b->transform().setLocalScale({kBadgeScale, kBadgeScale, 1});
             Vec2 size{0, 0};
             if (auto* br = b->getComponent<SpriteRenderer>()) size = br->bounds().size().xy();
             const float bw = size.x, bh = size.y;

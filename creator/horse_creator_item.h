@@ -51,6 +51,7 @@ public:
     static constexpr float kHeight = 2.8f;
     // Room left and right of the picture inside the plate.
     static constexpr float kPadding = 0.3f;
+    static constexpr float kBadgeScale = 1.3f;  // the bonus pills on the card
 
     void onEnable() override;
     void onDisable() override;

@@ -42,7 +42,7 @@ GameObject* buildItemBadge(World& w, GameObject* parent) {
     badge->iconSpeed = scenekit::sprite(w, root, "iconSpeed", "Sprites/UI/icon_speed", iconAt, "Interactive", 12);
     badge->iconJumping = scenekit::sprite(w, root, "iconJumping", "Sprites/UI/icon_jumping", iconAt, "Interactive", 12);
     badge->iconStamina = scenekit::sprite(w, root, "iconStamina", "Sprites/UI/icon_stamina", iconAt, "Interactive", 12);
-    badge->bonusText = scenekit::text(w, root, "bonusText", "+0", {0.22f, 0.02f, 0}, 0.4f, "Interactive", 12);
+    badge->bonusText = scenekit::text(w, root, "bonusText", "+0", {0.22f, 0.02f, 0}, 0.52f, "Interactive", 12);
     badge->bonusText->getComponent<TextRenderer>()->color = Color::rgb8(0x5b, 0x3a, 0x29);
     badge->setTypeAndBonus(HorseCreatorItemBonusType::Speed, 0);
     return root;

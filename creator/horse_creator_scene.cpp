@@ -23,6 +23,7 @@
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
 #include "ui/button.h"
+#include "ui/min_touch_size.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
 
@@ -202,6 +203,7 @@ NameDialog makeNameDialog(World& w) {
     d.dice = scenekit::button(w, d.root, "HorseNameDiceBtn", "Sprites/UI/btn_dice", {5.75f, 3.55f, 0}, "UI", 24);
     d.dice->transform().setLocalScale({1.05f, 1.05f, 1});
     d.dice->addComponent<HorseNameDiceBtn>()->input = input;
+    d.dice->addComponent<MinTouchSize>();  // the dialog is fitted smaller on narrow windows
 
     GameObject* ok = scenekit::button(w, d.root, "HorseNameOKBtn", "Sprites/UI/btn_ok", {8.95f, 3.55f, 0}, "UI", 24);
     ok->addComponent<HorseNameOKBtn>();

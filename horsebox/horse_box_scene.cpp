@@ -28,6 +28,7 @@
 #include "horsebox/horse_box_interactive_area.h"
 #include "horsebox/horse_box_manager.h"
 #include "ui/button.h"
+#include "ui/min_touch_size.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
 
@@ -128,6 +129,7 @@ GameObject* makeDrawer(World& w) {
         auto* col = t->addComponent<BoxCollider2D>();
         col->setSize({2.6f, 1.9f});
         col->offset = {0, 0.95f};
+        t->addComponent<MinTouchSize>();  // the row of tabs is scaled down to fit the window
         auto* tab = t->addComponent<Tab>();
         tab->tabIndex = i;
         tab->correctX = false;

@@ -19,6 +19,7 @@
 #include "ui/button.h"
 #include "ui/menu_container.h"
 #include "ui/pink_of_death.h"
+#include "ui/min_touch_size.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
 
@@ -295,6 +296,8 @@ std::shared_ptr<AnimatorController> panelAnimations() {
 GameObject* topButton(World& w, GameObject* parent, const char* name, const char* sprite, Vec3 pos) {
     GameObject* b = scenekit::button(w, parent, name, sprite, pos, "UI", kTopButtonOrder);
     b->addComponent<AutoSDSprites>();
+    // The picture stays small in the corner; the finger gets a full-size target.
+    b->addComponent<MinTouchSize>();
     return b;
 }
 

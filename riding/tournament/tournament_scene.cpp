@@ -20,6 +20,7 @@
 #include "riding/tournament/tournament_manager.h"
 #include "riding/tournament/tournament_scene_parts.h"
 #include "ui/button.h"
+#include "ui/min_touch_size.h"
 #include "ui/scene_kit.h"
 #include "ui/tab.h"
 
@@ -96,6 +97,7 @@ void buildTournament(World& w) {
         GameObject* other = tp::wordButton(w, card, "ChooseOtherHorseBtn", "Sprites/UI/btn_dialog_blue", "Anderes Pferd",
                                            {0, -5.95f, 0}, {5.4f, 1.75f}, 30);
         other->addComponent<ChooseOtherHorseBtn>();
+        other->addComponent<MinTouchSize>();  // the card shrinks on narrow windows
     }
 
     // The difficulty panel: the discipline's picture, its name and the three buttons.
