@@ -171,8 +171,11 @@ TEST(Course, EveryShippedCourseBuildsAtEveryDifficultyAndCanBeRidden) {
 }
 
 TEST(Course, AMissingCourseFileLeavesForTheMap) {
-    open({.scene = "Yola_Ilvy_Wiese_03"});
-    if (fs::exists(fs::path(sourceDir()) / "assets/courses/Yola_Ilvy_Wiese_03.course")) GTEST_SKIP() << "it exists now";
+    // A track scene whose course file is not in the content (an incomplete content folder).
+    Course none;
+    EXPECT_FALSE(loadCourse("Yola_Ilvy_Nirgendwo_01", none));
+    World::registerScene("Yola_Ilvy_Nirgendwo_01", [](World& w) { buildTrackScene(w, "Yola_Ilvy_Nirgendwo_01"); });
+    open({.scene = "Yola_Ilvy_Nirgendwo_01"});
     EXPECT_EQ(LumoControl::control->sceneToLoad, "Map");
 }
 
