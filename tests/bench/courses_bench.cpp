@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/game_setup.h"
+#include "tests/bench/bench_app.h"
 #include "core/lumo_control.h"
 #include "engine/app.h"
 #include "engine/input.h"
@@ -34,14 +35,8 @@ void openApp() {
     done = true;
     const fs::path data = fs::temp_directory_path() / ("lumo-bench-courses-" + std::to_string(::getpid()));
     fs::create_directories(data);
-    AppOptions o;
-    o.headless = true;
-    o.audio = false;
-    o.contentDir = LUMO_CONTENT_DIR;
-    o.dataDir = data.string();
     std::string err;
-    if (!App::get().init(o, err)) throw std::runtime_error("headless app: " + err);
-    lumoGameSetup("Intro");
+    if (!benchapp::open(data.string(), err)) throw std::runtime_error("headless app: " + err);
 }
 
 RidingGameManager* manager() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "tests/bench/bench_app.h"
 #include "core/lumo_control.h"
 #include "engine/app.h"
 #include "engine/gestures.h"
@@ -40,13 +41,7 @@ bool openBox(std::string& err) {
     if (!appReady) {
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
-        AppOptions o;
-        o.headless = true;
-        o.audio = false;
-        o.contentDir = LUMO_CONTENT_DIR;
-        o.dataDir = (dir / "data").string();
-        if (!App::get().init(o, err)) return false;
-        lumoGameSetup("Intro");
+        if (!benchapp::open((dir / "data").string(), err)) return false;
         appReady = true;
     }
     World::reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_setup.h"
+#include "tests/bench/bench_app.h"
 #include "core/lumo_control.h"
 #include "engine/app.h"
 #include "engine/world.h"
@@ -20,16 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool openApp(const std::filesystem::path& data, std::string& err) {
-    AppOptions o;
-    o.headless = true;
-    o.audio = false;
-    o.dataDir = data.string();
-    o.contentDir = std::string(LUMO_CONTENT_DIR);
-    if (!App::get().init(o, err)) return false;
-    lumoGameSetup("Intro");
-    return true;
-}
+bool openApp(const std::filesystem::path& data, std::string& err) { return benchapp::open(data.string(), err); }
 
 // A fresh game with one horse that has just won a medium show-jumping tournament.
 void prepareWin() {
