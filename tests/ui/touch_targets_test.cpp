@@ -47,11 +47,8 @@ const std::set<std::string> kNotControls = {
 // are out of play until they close.
 const std::set<std::string> kModals = {"HorseNameDialog"};
 
-// Known gaps, by the start of "screen@window:object". On a 4:3 window the keyboard's rows
-// of 11 keys cannot reach the full size without a new keyboard layout.
-const std::vector<std::string> kKnownGaps = {
-    "HorseNameDialog@1024x768:Key_",
-};
+// Known gaps, by the start of "screen@window:object": none left.
+const std::vector<std::string> kKnownGaps = {};
 
 struct Screenplay {
     const char* name;
