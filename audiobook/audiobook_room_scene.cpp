@@ -209,7 +209,7 @@ void buildAudiobookRoom(World& w) {
     // The panel opens between the chapter list and the drawer's handle. Where the window is
     // too narrow for both side by side (4:3), the panel lies over the list's top and the
     // list begins below it, so no chapter is hidden until the child scrolls it up; the host
-    // then waits in the free lower right corner instead of over the list.
+    // then talks from the lower right corner instead of over the list.
     if (room->defaultButtons)
         if (GameObject* holder = room->defaultButtons->find("AudiobookPlayerContainer")) {
             constexpr float kPanelHalfW = 7.2f, kPanelHalfH = 3.0f;
@@ -225,7 +225,17 @@ void buildAudiobookRoom(World& w) {
                     Vec3 h = hand->transform().localPosition();
                     hand->transform().setLocalPosition({h.x, h.y - chaptersMenu->topInset, h.z});
                 }
-                if (badgeObj) badgeObj->transform().setLocalPosition({halfWidth - 1.75f, -5.7f, 0});
+                // The host waits in the free lower right corner; her words wrap to the room
+                // between her and the list and rise over the easel.
+                if (badgeObj) {
+                    const Vec3 at{halfWidth - 1.75f, -5.7f, 0};
+                    badgeObj->transform().setLocalPosition(at);
+                    const float listRight = AudiobookChaptersMenu::kEdgeInset - halfWidth + kRowSize.x / 2;
+                    if (badge && badge->captionText && badge->captionText->maxWidth > 0) {
+                        const float room = (at.x - 1.5f - 0.3f) - (listRight + 0.2f) - 2 * 0.5f;
+                        badge->captionText->maxWidth = std::min(badge->captionText->maxWidth, room);
+                    }
+                }
             }
             holder->transform().setLocalPosition(p);
         }

@@ -1,7 +1,7 @@
 // While a host talks, her speech bubble leaves free what the child needs right then: on the
 // tournament screen the "Anderes Pferd" button and the difficulties, on the map with the
-// horse list open the big card's level rosette. On a 4:3 tablet, the 16:9 layout and a very
-// wide phone.
+// horse list open the big card's level rosette, in the audiobook tent the chapters; and all
+// of her words stay on screen. On a 4:3 tablet, the 16:9 layout and a very wide phone.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "archive/horse_archive.h"
+#include "audiobook/audiobook_room.h"
+#include "map/default_buttons.h"
 #include "core/lumo_control.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
@@ -101,5 +103,33 @@ TEST_F(HostWords, OnTheMapTheyLeaveTheBigCardsLevelInView) {
         ASSERT_TRUE(rosette->activeInHierarchy()) << name(s);
         EXPECT_FALSE(overlap(bubble->bounds(), rosette->getComponent<SpriteRenderer>()->bounds()))
             << "the words cover the big card's level at " << name(s);
+    }
+}
+
+TEST_F(HostWords, InTheTentTheHelpLeavesTheChaptersFreeAndStaysOnScreen) {
+    for (const Shape& s : kShapes) {
+        startGame(s, 12);
+        harness::loadScene("AudiobookRoom", false);
+        harness::seconds(1.f);
+        // The player panel closed, so the words are not held back; then the help.
+        World::get().findObjectOfType<DefaultButtons>()->closeAudiobookPlayer();
+        harness::seconds(0.5f);
+        World::get().findObjectOfType<AudiobookManager>()->ShowHelp();
+        harness::seconds(1.f);
+        const SpriteRenderer* bubble = talkingBubble();
+        ASSERT_NE(bubble, nullptr) << "the help is spoken at " << name(s);
+        const Bounds words = bubble->bounds();
+        EXPECT_GE(words.min().y, -7.68f) << name(s);
+        EXPECT_LE(words.max().y, 7.68f) << name(s);
+        EXPECT_GE(words.min().x, -7.68f * Screen::aspect()) << name(s);
+        EXPECT_LE(words.max().x, 7.68f * Screen::aspect()) << name(s);
+        int rows = 0;
+        for (GameObject* row : World::get().findObjectOfType<AudiobookChaptersMenu>()->unlockableChapters) {
+            const Bounds r = row->getComponent<Collider2D>()->bounds();
+            if (r.max().y < -7.68f || r.min().y > 7.68f) continue;  // scrolled out of view
+            ++rows;
+            EXPECT_FALSE(overlap(words, r)) << "the words cover " << row->name() << " at " << name(s);
+        }
+        EXPECT_GT(rows, 0) << name(s);
     }
 }
