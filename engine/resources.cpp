@@ -8,6 +8,7 @@
 #include <cmath>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -262,8 +263,9 @@ Texture::Texture(std::shared_ptr<detail::DecodeJob> job, int w, int h, std::stri
 
 Texture::~Texture() {
     liveTextures().erase(this);
-    if (texture_) SDL_DestroyTexture(texture_);
+    // A surface over the texture's pixels goes first; it does not own them.
     if (surface_) SDL_FreeSurface(surface_);
+    if (texture_) SDL_DestroyTexture(texture_);
 }
 
 void Texture::adopt() const {
@@ -324,14 +326,86 @@ bool Texture::uniformColour(uint32_t& argb) const {
     return uniform_ == 1;
 }
 
+namespace {
+
+bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// A software renderer's texture is a block of pixels in main memory, like our own copy. The
+// image is put into a streaming texture, whose pixels the renderer hands out as they are,
+// and our copy is let go: what reads pixels (hit shapes, resized copies) reads the texture's.
+// Returns the texture with `view` a surface over its pixels, or nullptr (then nothing changed).
+SDL_Texture* sharedTexture(SDL_Renderer* r, SDL_Surface* s, SDL_Surface*& view) {
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || !isSoftware(r)) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (!t) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
+                    static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    SDL_UnlockTexture(t);
+    // The software renderer locks in place: a second lock gives the same pixels back. Anything
+    // else (a renderer keeping a staging copy) keeps our own copy instead.
+    void* again = nullptr;
+    int pitch2 = 0;
+    if (SDL_LockTexture(t, nullptr, &again, &pitch2) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_UnlockTexture(t);
+    if (again != pixels || pitch2 != pitch) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, s->w, s->h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
+void Texture::dropTexture() {
+    if (!texture_) return;
+    if (sharesPixels_) {
+        // Our pixels are the texture's: take an own copy before it goes.
+        SDL_Surface* own = SDL_DuplicateSurface(surface_);
+        SDL_FreeSurface(surface_);
+        surface_ = own;
+        sharesPixels_ = false;
+    }
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    textureRenderer_ = nullptr;
+}
+
 SDL_Texture* Texture::textureFor(SDL_Renderer* r) {
     if (!r) return nullptr;
     request();
     if (!ready() && !Resources::get().drawWaitsForImages()) return nullptr;
     if (!surface()) return nullptr;
     if (texture_ && textureRenderer_ == r) return texture_;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTextureFromSurface(r, surface_);
+    dropTexture();
+    if (!surface_) return nullptr;
+    SDL_Surface* view = nullptr;
+    texture_ = sharedTexture(r, surface_, view);
+    if (texture_) {
+        SDL_FreeSurface(surface_);
+        surface_ = view;
+        sharesPixels_ = true;
+    } else {
+        texture_ = SDL_CreateTextureFromSurface(r, surface_);
+    }
     textureRenderer_ = texture_ ? r : nullptr;
     if (texture_) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
@@ -353,13 +427,10 @@ int Texture::alphaAt(int x, int y) const {
 }
 
 void Texture::releaseTexturesOf(SDL_Renderer* r) {
-    for (Texture* t : liveTextures()) {
-        if (t->texture_ && t->textureRenderer_ == r) {
-            SDL_DestroyTexture(t->texture_);
-            t->texture_ = nullptr;
-            t->textureRenderer_ = nullptr;
-        }
-    }
+    // One at a time: an image sharing its texture's pixels gets its own copy as that
+    // texture goes, so the pixels are never held twice over.
+    for (Texture* t : liveTextures())
+        if (t->texture_ && t->textureRenderer_ == r) t->dropTexture();
 }
 
 Font::~Font() {
