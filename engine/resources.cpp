@@ -20,6 +20,7 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/png_decode.h"
 #include "engine/render_internal.h"
 #include "engine/workers.h"
 
@@ -69,52 +70,6 @@ SDL_Surface* loadSurface(const std::string& file) {
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     return s;
-}
-
-// Area-averaging reduction of an ARGB8888 surface to w x h, in premultiplied alpha so
-// transparent pixels do not darken the edges.
-SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
-    std::vector<int> xs(static_cast<size_t>(w) + 1);
-    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
-    for (int y = 0; y < h; ++y) {
-        int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
-            int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
-            uint32_t sa = 0, sr = 0, sg = 0, sb = 0, n = 0;
-            uint32_t pr = 0, pg = 0, pb = 0;  // plain sums, for blocks without any transparency
-            for (int yy = y0; yy < y1; ++yy) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + yy * src->pitch);
-                for (int xx = x0; xx < x1; ++xx) {
-                    uint32_t p = row[xx], a = p >> 24;
-                    uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-                    sa += a;
-                    pr += r;
-                    pg += g;
-                    pb += b;
-                    sr += r * a;
-                    sg += g * a;
-                    sb += b * a;
-                    ++n;
-                }
-            }
-            uint32_t px = 0;
-            if (sa == 255 * n) {
-                // Opaque (map tiles, backgrounds): a plain average, a multiply for the division.
-                const float inv = 1.f / static_cast<float>(n);
-                px = 0xFF000000u | (static_cast<uint32_t>(pr * inv + 0.5f) << 16) |
-                     (static_cast<uint32_t>(pg * inv + 0.5f) << 8) | static_cast<uint32_t>(pb * inv + 0.5f);
-            } else if (sa > 0) {
-                uint32_t a = (sa + n / 2) / n;
-                px = (a << 24) | (((sr + sa / 2) / sa) << 16) | (((sg + sa / 2) / sa) << 8) | ((sb + sa / 2) / sa);
-            }
-            dst[x] = px;
-        }
-    }
-    return out;
 }
 
 // The same for a picture without alpha as the PNG loader gives it (three bytes a pixel,
@@ -206,7 +161,17 @@ struct DecodeJob : workers::Job {
         if (surface) SDL_FreeSurface(surface);
     }
     void run() override {
-        SDL_Surface* s = nullptr;
+        // The content's PNGs are read row by row straight into the size they are kept at;
+        // anything else goes through the general loader.
+        bool unsupported = false;
+        SDL_Surface* s = decodePngAtSize(file, width, height, unsupported, error);
+        if (!unsupported) {
+            surface = s;
+            opaque = s && (knownOpaque >= 0 ? knownOpaque == 1 : allOpaque(s));
+            uniform = sameColour(s, uniformArgb);
+            return;
+        }
+        error.clear();
         SDL_Surface* raw = IMG_Load(file.c_str());
         if (raw && raw->format->format == SDL_PIXELFORMAT_RGB24 && (raw->w != width || raw->h != height)) {
             s = shrinkRgb24(raw, width, height);
@@ -221,7 +186,7 @@ struct DecodeJob : workers::Job {
         if (!s) {
             if (error.empty()) error = IMG_GetError();
         } else if (s->w != width || s->h != height) {
-            SDL_Surface* small = shrink(s, width, height);
+            SDL_Surface* small = shrinkArgb(s, width, height);
             SDL_FreeSurface(s);
             s = small;
             if (!s) error = "out of memory";

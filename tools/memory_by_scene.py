@@ -88,9 +88,25 @@ def run(game, content, script):
     order = []
     state = {"pos": 0, "scene": "(start)"}
     hwm = 0
+    # A loading screen is named after the screen it leads to.
+    loading = []
+    prev = None
     while proc.poll() is None:
         s = status(proc.pid)
         scene = last_scene(stats, state)
+        if scene != prev:
+            if prev == "LoadingScreen" and loading:
+                key = f"LoadingScreen > {scene}"
+                if key not in peaks:
+                    order.append(key)
+                    peaks[key] = 0
+                peaks[key] = max(peaks[key], max(loading))
+                loading = []
+            prev = scene
+        if scene == "LoadingScreen" and "VmRSS" in s:
+            loading.append(s["VmRSS"])
+            hwm = max(hwm, s.get("VmHWM", 0))
+            continue
         if "VmRSS" in s:
             if scene not in peaks:
                 order.append(scene)
