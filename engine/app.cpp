@@ -339,10 +339,28 @@ void App::frame() {
         drawMs = msSince(drawStart);
     }
     world.endFrame();
+    // Screenshots and checks of a script are the tests' work, not the game's.
+    const double lookingMs = script.active() || script.finished() ? script.takeLookingMs() : 0.0;
     if (frameStats_) {
         // The pause that keeps a window at 60 frames a second is not work of this frame.
-        const double totalMs = msSince(frameStart) - idleMs;
+        const double totalMs = std::max(0.0, msSince(frameStart) - idleMs - lookingMs);
         writeFrameStats(scene, std::max(0.0, totalMs - physicsMs - drawMs), physicsMs, drawMs, totalMs);
+        if (lookingMs >= 1.0)
+            std::fprintf(frameStats_, "# script %llu %.3f (screenshots and checks, not in the frame)\n",
+                         static_cast<unsigned long long>(statsFrame_), lookingMs);
+    }
+    if (opts_.headless) {
+        // A window draws the pictures that have arrived and never waits for one; a headless
+        // run draws complete frames, so it waits for the decodes asked for in this frame
+        // (the next screen's images, as the loading screen shows) here, between frames,
+        // where a window would go on drawing. The wait is noted in the frame timings.
+        const Uint64 waitStart = SDL_GetPerformanceCounter();
+        const size_t images = Resources::get().finishImageDecodes();
+        if (frameStats_ && images > 0) {
+            std::fprintf(frameStats_, "# wait %llu %.3f (%zu images decoded on workers after this frame)\n",
+                         static_cast<unsigned long long>(statsFrame_), msSince(waitStart), images);
+            std::fflush(frameStats_);
+        }
     }
 }
 
