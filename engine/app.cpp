@@ -287,6 +287,9 @@ void App::frame() {
     auto& b = backend();
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     const std::string scene = frameStats_ ? World::get().activeSceneName() : std::string();
+    // The first frame of a scene just switched to runs its starts and is not drawn: the
+    // screen keeps the picture before it for that frame.
+    const bool hidden = World::get().firstFrameHidden();
     double physicsMs = 0, drawMs = 0, idleMs = 0;
     Input::get().beginFrame();
     auto& script = ScriptDriver::get();
@@ -318,7 +321,10 @@ void App::frame() {
     world.runRoutines();
     world.runLateUpdate();
     Resources::get().pump();
-    if (!opts_.headless && renderer_) {
+    if (hidden) {
+        // What the scene shows is asked for now, so it is decoded for its first drawing.
+        detail::requestWorldImages();
+    } else if (!opts_.headless && renderer_) {
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();
         SDL_RenderPresent(renderer_);

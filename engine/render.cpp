@@ -592,6 +592,14 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
 }
 
 namespace detail {
+void requestWorldImages() {
+    Frame f;
+    for (GameObject* root : World::get().roots()) collect(root, f);
+    for (const Item& it : f.items)
+        if (it.sprite)
+            if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture) sp->texture->request();
+}
+
 void releaseRendererCaches(SDL_Renderer* r) {
     releaseTextTextures(r);
     Frame& f = frameState();

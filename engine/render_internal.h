@@ -63,6 +63,8 @@ bool textureOpaque(SDL_Texture* t);
 // Drops everything the drawing keeps for `r` (text and scaled textures); call it before
 // destroying the renderer, with Texture::releaseTexturesOf.
 void releaseRendererCaches(SDL_Renderer* r);
+// Asks for the decodes of every image the world would draw now, without drawing.
+void requestWorldImages();
 
 }  // namespace detail
 }  // namespace eng
