@@ -322,8 +322,12 @@ void App::frame() {
     world.runLateUpdate();
     Resources::get().pump();
     if (hidden) {
-        // What the scene shows is asked for now, so it is decoded for its first drawing.
-        detail::requestWorldImages();
+        // What the scene shows is asked for now, so it is decoded for its first drawing, and
+        // its texts are set (the drawing's other big share). Its draw time stays 0: the
+        // frame is not drawn.
+        int w = 0, h = 0;
+        if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+        detail::prepareDrawing(renderer_, w, h);
     } else if (!opts_.headless && renderer_) {
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();

@@ -16,6 +16,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "tests/engine/media_fixtures.h"
+#include "tests/support/worker_gate.h"
 
 using namespace eng;
 using namespace enginetest;
@@ -141,6 +142,8 @@ TEST(FrameStatsTest, TheNextScenesImagesArriveBetweenFramesBeforeItsFirstDrawing
     std::string err;
     auto& app = App::get();
     ASSERT_TRUE(app.init(o, err)) << err;
+    // With the workers held, the decodes waited for run on the main thread, between frames.
+    testsupport::WorkerGate gate;
     World::get().loadSceneNow("ImagesA");
     app.frame();
     World::get().loadScene("ImagesB");
@@ -152,6 +155,7 @@ TEST(FrameStatsTest, TheNextScenesImagesArriveBetweenFramesBeforeItsFirstDrawing
     EXPECT_TRUE(shown->ready()) << "the sheet picture B shows arrived before B's first drawing";
     EXPECT_FALSE(unshown->requested()) << "the one it does not show is left alone";
     app.frame();
+    gate.release();
     big.reset();
     shown.reset();
     unshown.reset();
