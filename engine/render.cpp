@@ -475,7 +475,8 @@ int crispPointSize(float linePx, float heightPerPoint) {
     return std::clamp(p, 6, 320);
 }
 
-void drawText(Frame& f, const View& v, const TextRenderer& t) {
+// With `draw` false only the line textures are made (ready for the next drawing).
+void drawText(Frame& f, const View& v, const TextRenderer& t, bool draw = true) {
     const detail::TextLayout& lay = detail::textLayout(t);
     if (!lay.valid || lay.lines.empty() || t.fontSize <= 0) return;
     detail::Affine2 m = detail::worldAffine(t.gameObject());
@@ -500,7 +501,7 @@ void drawText(Frame& f, const View& v, const TextRenderer& t) {
             if (line.text.empty()) continue;
             int tw = 0, th = 0;
             SDL_Texture* tex = detail::textTexture(f.renderer, t.font, pt, pass == 0 ? outlinePx : 0, line.text, tw, th);
-            if (!tex) continue;
+            if (!tex || !draw) continue;
             float lw = line.width;
             float x0 = t.alignment == TextRenderer::Align::Left ? 0.f
                        : t.alignment == TextRenderer::Align::Center ? -lw * 0.5f
@@ -592,6 +593,24 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
 }
 
 namespace detail {
+void prepareDrawing(SDL_Renderer* renderer, int width, int height) {
+    Frame f;
+    f.renderer = renderer;
+    for (GameObject* root : World::get().roots()) collect(root, f);
+    for (const Item& it : f.items)
+        if (it.sprite)
+            if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture) sp->texture->request();
+    if (!renderer || width <= 0 || height <= 0) return;
+    const auto& layerNames = SortingLayers::names();
+    for (Camera* cam : f.cameras) {
+        View view = makeView(*cam, width, height);
+        for (const Item& it : f.items)
+            if (it.text && it.layer >= 0 && it.layer < static_cast<int>(layerNames.size()) &&
+                cam->drawsLayer(layerNames[it.layer]))
+                drawText(f, view, *it.text, false);
+    }
+}
+
 void releaseRendererCaches(SDL_Renderer* r) {
     releaseTextTextures(r);
     Frame& f = frameState();

@@ -63,6 +63,9 @@ bool textureOpaque(SDL_Texture* t);
 // Drops everything the drawing keeps for `r` (text and scaled textures); call it before
 // destroying the renderer, with Texture::releaseTexturesOf.
 void releaseRendererCaches(SDL_Renderer* r);
+// Gets the world's next drawing ready without drawing: asks for the decodes of every image
+// it shows and makes the textures of its texts.
+void prepareDrawing(SDL_Renderer* renderer, int width, int height);
 
 }  // namespace detail
 }  // namespace eng

@@ -862,6 +862,15 @@ void Resources::finishDecodes() {
     pump();
 }
 
+size_t Resources::finishImageDecodes() {
+    std::vector<Texture*> waiting;
+    for (Texture* t : liveTextures())
+        if (t->job_ && t->submitted_ && !t->job_->done()) waiting.push_back(t);
+    for (Texture* t : waiting) workers::wait(*t->job_);
+    pump();
+    return waiting.size();
+}
+
 size_t Resources::cachedCount() const {
     return textures_.size() + sprites_.size() + sheets_.size() + clips_.size() + fonts_.size();
 }
