@@ -14,6 +14,7 @@
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
+#include "engine/software_quads.h"
 #include "engine/sorting_layers.h"
 #include "engine/world.h"
 
@@ -129,7 +130,7 @@ SDL_Color toSdl(Color c) {
 // One textured quad given by local corners (x0,y0)-(x1,y1) and texture coordinates
 // (u0,v0) at the top-left and (u1,v1) at the bottom-right; skipped when off screen.
 void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, float y0, float x1, float y1,
-          float u0, float v0, float u1, float v1, SDL_Color col, SDL_Texture* tex) {
+          float u0, float v0, float u1, float v1, SDL_Color col, SDL_Texture* tex, const Sprite* picture = nullptr) {
     Vec2 p[4] = {m.apply(x0, y1), m.apply(x1, y1), m.apply(x1, y0), m.apply(x0, y0)};
     SDL_FPoint sp[4];
     float mnx = 1e30f, mxx = -1e30f, mny = 1e30f, mxy = -1e30f;
@@ -142,6 +143,16 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
         mxy = std::max(mxy, sp[i].y);
     }
     if (mxx < 0 || mxy < 0 || mnx > v.halfW * 2 || mny > v.screenH) return;  // off screen
+    if (f.software && picture && (m.b != 0 || m.c != 0)) {
+        // Turned or slanted on a software target: mapped by the engine, blended as a copy.
+        flush(f);
+        const float tw = static_cast<float>(picture->texture->width()), th = static_cast<float>(picture->texture->height());
+        const SDL_Rect within{picture->x, picture->y, picture->w, picture->h};
+        if (detail::drawSoftwareParallelogram(f.renderer, detail::textureId(tex), picture->texture->surface(), within, sp, u0 * tw, v0 * th,
+                                              u1 * tw, v1 * th, col, static_cast<int>(v.halfW * 2),
+                                              static_cast<int>(v.screenH)))
+            return;
+    }
     if (m.b == 0 && m.c == 0) {
         // Upright quads snap to whole pixels, so the pieces of a sliced sprite meet without
         // seams (the software renderer draws these as rectangle copies).
@@ -414,7 +425,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
                 }
             }
         }
-        quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex);
+        quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex, s);
         return;
     }
     // Flipping mirrors the local rectangle; build it unflipped and mirror the columns/rows.
@@ -446,7 +457,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             for (int i = 0; i < 3; ++i)
                 if (xs[i + 1] > xs[i] && ys[j] > ys[j + 1])
                     quad(f, v, m, scale, xs[i], ys[j + 1], xs[i + 1], ys[j], us[i], vs[j], us[i + 1], vs[j + 1], col,
-                         tex);
+                         tex, s);
         return;
     }
     // Tiled: whole sprites from the bottom-left corner, the last row and column cut.
@@ -461,7 +472,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             float x0 = lr.x0 + i * ts.x, x1 = std::min(lr.x1, x0 + ts.x);
             float fx = (x1 - x0) / ts.x;
             // A cut tile shows the part of the sprite nearest the tile's origin.
-            quad(f, v, m, scale, x0, y0, x1, y1, u0, v1 - dv * fy, u0 + du * fx, v1, col, tex);
+            quad(f, v, m, scale, x0, y0, x1, y1, u0, v1 - dv * fy, u0 + du * fx, v1, col, tex, s);
         }
     }
 }
@@ -587,13 +598,17 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
         flush(f);
     }
     detail::sweepTextTextures();
+    detail::endSoftwareFrame();
     if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
     if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
 }
 
 namespace detail {
+SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }
+
 void releaseRendererCaches(SDL_Renderer* r) {
     releaseTextTextures(r);
+    releaseSoftwareScratch(r);
     Frame& f = frameState();
     sweepScaled(f, false, r);
     if (f.renderer == r) {

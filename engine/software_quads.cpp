@@ -1,0 +1,269 @@
+#include "engine/software_quads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render_internal.h"
+
+namespace eng::detail {
+
+namespace {
+
+// One scratch image per software renderer, grown to the largest picture drawn so far (never
+// beyond the screen, as pictures are cut to it first).
+struct Scratch {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+};
+std::vector<Scratch>& scratches() {
+    static std::vector<Scratch> s;
+    return s;
+}
+
+SDL_Texture* scratchFor(SDL_Renderer* r, int w, int h) {
+    auto& all = scratches();
+    auto it = std::find_if(all.begin(), all.end(), [r](const Scratch& s) { return s.renderer == r; });
+    if (it != all.end() && it->w >= w && it->h >= h) return it->tex;
+    int nw = (w + 63) / 64 * 64, nh = (h + 63) / 64 * 64;
+    if (it != all.end()) {
+        nw = std::max(nw, it->w);
+        nh = std::max(nh, it->h);
+        SDL_DestroyTexture(it->tex);
+        all.erase(it);
+    }
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    all.push_back({r, t, nw, nh});
+    return t;
+}
+
+// Pictures shown smaller than they are: read pixel by pixel across the whole image, they miss
+// the processor's caches at nearly every pixel, so a turned picture is mapped from a copy
+// reduced (averaging) to about its size on screen. Copies come in steps of an eighth of an
+// octave, never smaller than wanted, so a picture growing and shrinking a little with the
+// camera keeps using the same copy.
+struct ReducedKey {
+    uint64_t source;
+    int x, y, w, h, levelX, levelY;
+    bool operator==(const ReducedKey&) const = default;
+};
+struct ReducedKeyHash {
+    size_t operator()(const ReducedKey& k) const {
+        size_t h = std::hash<uint64_t>()(k.source);
+        for (int v : {k.x, k.y, k.w, k.h, k.levelX, k.levelY}) h = h * 1000003u ^ static_cast<size_t>(v);
+        return h;
+    }
+};
+struct Reduced {
+    SDL_Surface* surface = nullptr;
+    uint64_t lastUsed = 0;
+};
+struct ReducedCache {
+    std::unordered_map<ReducedKey, Reduced, ReducedKeyHash> copies;
+    size_t pixels = 0;
+    uint64_t frame = 0;
+    size_t madeThisFrame = 0;  // source pixels reduced this frame
+};
+ReducedCache& reducedCache() {
+    static ReducedCache c;
+    return c;
+}
+// What the copies may hold in all, and how much picture may be reduced in one frame (beyond
+// that a picture is mapped from its full image, as before its copy exists).
+constexpr size_t kReducedPixelCap = 1024 * 1024;
+constexpr size_t kReducedSourcePerFrame = 2 * 1024 * 1024;
+
+// The step (0: full size) for showing `span` texels on `shown` pixels, and the copy's size.
+int reductionLevel(float shown, float span) {
+    if (!(shown > 0) || !(span > shown)) return 0;
+    return std::min(64, static_cast<int>(std::floor(std::log2(span / shown) * 8)));
+}
+int reducedSize(int size, int level) {
+    return std::max(1, static_cast<int>(std::ceil(size * std::exp2(-level / 8.0) - 1e-4)));
+}
+
+void dropReduced(ReducedCache& c, std::unordered_map<ReducedKey, Reduced, ReducedKeyHash>::iterator it) {
+    c.pixels -= static_cast<size_t>(it->second.surface->w) * it->second.surface->h;
+    SDL_FreeSurface(it->second.surface);
+    c.copies.erase(it);
+}
+
+// The pixels x (from 0) whose centres x + 0.5 give 0 <= start + x * step < 1, as [lo, hi).
+void coverRange(float start, float step, int& lo, int& hi) {
+    if (step == 0) {
+        if (!(start >= 0 && start < 1)) hi = lo;
+        return;
+    }
+    // start + (x + 0.5) * step reaches 0 and 1 at these x.
+    const float at0 = -start / step - 0.5f, at1 = (1 - start) / step - 0.5f;
+    int from, to;
+    if (step > 0) {
+        from = static_cast<int>(std::ceil(at0));
+        to = static_cast<int>(std::ceil(at1));
+    } else {
+        from = static_cast<int>(std::floor(at1)) + 1;
+        to = static_cast<int>(std::floor(at0)) + 1;
+    }
+    lo = std::max(lo, from);
+    hi = std::min(hi, to);
+}
+
+SDL_Surface* reducedCopy(uint64_t source, SDL_Surface* src, const SDL_Rect& r, int levelX, int levelY) {
+    ReducedCache& c = reducedCache();
+    const ReducedKey key{source, r.x, r.y, r.w, r.h, levelX, levelY};
+    if (auto it = c.copies.find(key); it != c.copies.end()) {
+        it->second.lastUsed = c.frame;
+        return it->second.surface;
+    }
+    const int w = reducedSize(r.w, levelX), h = reducedSize(r.h, levelY);
+    const size_t px = static_cast<size_t>(w) * h, sourcePx = static_cast<size_t>(r.w) * r.h;
+    if (px > kReducedPixelCap / 4 || c.madeThisFrame + sourcePx > kReducedSourcePerFrame) return nullptr;
+    if (c.pixels + px > kReducedPixelCap) {
+        // Room is made from the copies used longest ago, never from this frame's.
+        std::vector<std::pair<uint64_t, ReducedKey>> old;
+        for (const auto& [k, copy] : c.copies)
+            if (copy.lastUsed != c.frame) old.emplace_back(copy.lastUsed, k);
+        std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [used, k] : old) {
+            if (c.pixels + px <= kReducedPixelCap) break;
+            dropReduced(c, c.copies.find(k));
+        }
+        if (c.pixels + px > kReducedPixelCap) return nullptr;
+    }
+    SDL_Surface* copy = resampleArea(src, r, w, h);
+    if (!copy) return nullptr;
+    c.madeThisFrame += sourcePx;
+    c.pixels += px;
+    c.copies.emplace(key, Reduced{copy, c.frame});
+    return copy;
+}
+
+inline uint32_t tinted(uint32_t p, uint32_t tr, uint32_t tg, uint32_t tb, uint32_t ta) {
+    const uint32_t a = (p >> 24) * ta / 255;
+    if (a == 0) return 0;
+    const uint32_t r = ((p >> 16) & 255) * tr / 255, g = ((p >> 8) & 255) * tg / 255, b = (p & 255) * tb / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
+                            const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1,
+                            float ty1, SDL_Color tint) {
+    // Edge vectors of the picture's top (a: 0..1) and left side (b: 0..1) on screen.
+    const float e1x = p[1].x - p[0].x, e1y = p[1].y - p[0].y;
+    const float e2x = p[3].x - p[0].x, e2y = p[3].y - p[0].y;
+    const float det = e1x * e2y - e1y * e2x;
+    auto* rowOut = reinterpret_cast<uint8_t*>(out);
+    if (std::fabs(det) < 1e-6f) {
+        for (int j = 0; j < bh; ++j) std::memset(rowOut + j * pitch, 0, static_cast<size_t>(bw) * 4);
+        return;
+    }
+    const float dadx = e2y / det, dady = -e2x / det;
+    const float dbdx = -e1y / det, dbdy = e1x / det;
+    const float spanX = tx1 - tx0, spanY = ty1 - ty0;
+    const int minX = within.x, maxX = within.x + within.w - 1, minY = within.y, maxY = within.y + within.h - 1;
+    const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    const auto* srcPixels = static_cast<const uint8_t*>(src->pixels);
+    for (int j = 0; j < bh; ++j) {
+        auto* dst = reinterpret_cast<uint32_t*>(rowOut + j * pitch);
+        std::memset(dst, 0, static_cast<size_t>(bw) * 4);
+        // a and b at the left edge of this row (x = bx, the centre is half a pixel in).
+        const float ox = static_cast<float>(bx) - p[0].x, oy = static_cast<float>(by + j) + 0.5f - p[0].y;
+        const float a0 = ox * dadx + oy * dady, b0 = ox * dbdx + oy * dbdy;
+        int lo = 0, hi = bw;
+        coverRange(a0, dadx, lo, hi);
+        coverRange(b0, dbdx, lo, hi);
+        for (int i = lo; i < hi; ++i) {
+            const float c = static_cast<float>(i) + 0.5f;
+            const float u = tx0 + (a0 + c * dadx) * spanX, v = ty0 + (b0 + c * dbdx) * spanY;
+            const int sx = std::clamp(static_cast<int>(std::floor(u)), minX, maxX);
+            const int sy = std::clamp(static_cast<int>(std::floor(v)), minY, maxY);
+            const uint32_t px = reinterpret_cast<const uint32_t*>(srcPixels + sy * src->pitch)[sx];
+            dst[i] = white ? ((px >> 24) ? px : 0u) : tinted(px, tint.r, tint.g, tint.b, tint.a);
+        }
+    }
+}
+
+bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surface* src, const SDL_Rect& within,
+                               const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1, SDL_Color tint,
+                               int screenW, int screenH) {
+    if (!renderer || !src || !src->pixels || src->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    if (within.w <= 0 || within.h <= 0 || within.x < 0 || within.y < 0 || within.x + within.w > src->w ||
+        within.y + within.h > src->h)
+        return false;
+    if (tint.a == 0) return true;
+    float mnx = p[0].x, mxx = p[0].x, mny = p[0].y, mxy = p[0].y;
+    for (int i = 1; i < 4; ++i) {
+        mnx = std::min(mnx, p[i].x);
+        mxx = std::max(mxx, p[i].x);
+        mny = std::min(mny, p[i].y);
+        mxy = std::max(mxy, p[i].y);
+    }
+    const int bx = std::max(0, static_cast<int>(std::floor(mnx))), by = std::max(0, static_cast<int>(std::floor(mny)));
+    const int ex = std::min(screenW, static_cast<int>(std::ceil(mxx))), ey = std::min(screenH, static_cast<int>(std::ceil(mxy)));
+    if (ex <= bx || ey <= by) return true;  // off screen
+    const int bw = ex - bx, bh = ey - by;
+    // Shown smaller than its pixels: mapped from a reduced copy.
+    SDL_Surface* from = src;
+    SDL_Rect in = within;
+    const float shownX = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), shownY = std::hypot(p[3].x - p[0].x, p[3].y - p[0].y);
+    const int levelX = reductionLevel(shownX, std::fabs(tx1 - tx0)), levelY = reductionLevel(shownY, std::fabs(ty1 - ty0));
+    if (source != 0 && (levelX > 0 || levelY > 0)) {
+        if (SDL_Surface* copy = reducedCopy(source, src, within, levelX, levelY)) {
+            const float kx = static_cast<float>(copy->w) / within.w, ky = static_cast<float>(copy->h) / within.h;
+            tx0 = (tx0 - within.x) * kx;
+            tx1 = (tx1 - within.x) * kx;
+            ty0 = (ty0 - within.y) * ky;
+            ty1 = (ty1 - within.y) * ky;
+            from = copy;
+            in = {0, 0, copy->w, copy->h};
+        }
+    }
+    SDL_Texture* t = scratchFor(renderer, bw, bh);
+    if (!t) return false;
+    // Locking waits for the renderer to finish what it still holds of the scratch image.
+    const SDL_Rect area{0, 0, bw, bh};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, &area, &pixels, &pitch) != 0) return false;
+    rasteriseParallelogram(static_cast<uint32_t*>(pixels), pitch, bx, by, bw, bh, from, in, p, tx0, ty0, tx1, ty1,
+                           tint);
+    SDL_UnlockTexture(t);
+    const SDL_Rect to{bx, by, bw, bh};
+    SDL_RenderCopy(renderer, t, &area, &to);
+    return true;
+}
+
+void endSoftwareFrame() {
+    ReducedCache& c = reducedCache();
+    ++c.frame;
+    c.madeThisFrame = 0;
+    if (c.frame % 30 != 0) return;
+    for (auto it = c.copies.begin(); it != c.copies.end();) {
+        auto next = std::next(it);
+        if (c.frame - it->second.lastUsed > 60) dropReduced(c, it);
+        it = next;
+    }
+}
+
+size_t softwareCopyPixels() { return reducedCache().pixels; }
+
+void releaseSoftwareScratch(SDL_Renderer* renderer) {
+    auto& all = scratches();
+    for (auto it = all.begin(); it != all.end();) {
+        if (it->renderer == renderer) {
+            SDL_DestroyTexture(it->tex);
+            it = all.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng::detail
