@@ -14,7 +14,7 @@
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
-#include "engine/software_quads.h"
+#include "engine/software_draw.h"
 #include "engine/sorting_layers.h"
 #include "engine/world.h"
 

@@ -1,4 +1,4 @@
-#include "engine/software_quads.h"
+#include "engine/software_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,11 +179,15 @@ void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, in
         int lo = 0, hi = bw;
         coverRange(a0, dadx, lo, hi);
         coverRange(b0, dbdx, lo, hi);
-        for (int i = lo; i < hi; ++i) {
-            const float c = static_cast<float>(i) + 0.5f;
-            const float u = tx0 + (a0 + c * dadx) * spanX, v = ty0 + (b0 + c * dbdx) * spanY;
-            const int sx = std::clamp(static_cast<int>(std::floor(u)), minX, maxX);
-            const int sy = std::clamp(static_cast<int>(std::floor(v)), minY, maxY);
+        if (lo >= hi) continue;
+        // Texel positions in 16.16 fixed point, stepped along the row.
+        const float c = static_cast<float>(lo) + 0.5f;
+        int64_t u = static_cast<int64_t>(std::floor((tx0 + (a0 + c * dadx) * spanX) * 65536.f));
+        int64_t v = static_cast<int64_t>(std::floor((ty0 + (b0 + c * dbdx) * spanY) * 65536.f));
+        const auto du = static_cast<int64_t>(dadx * spanX * 65536.f), dv = static_cast<int64_t>(dbdx * spanY * 65536.f);
+        for (int i = lo; i < hi; ++i, u += du, v += dv) {
+            const int sx = std::clamp(static_cast<int>(u >> 16), minX, maxX);
+            const int sy = std::clamp(static_cast<int>(v >> 16), minY, maxY);
             const uint32_t px = reinterpret_cast<const uint32_t*>(srcPixels + sy * src->pitch)[sx];
             dst[i] = white ? ((px >> 24) ? px : 0u) : tinted(px, tint.r, tint.g, tint.b, tint.a);
         }
