@@ -411,6 +411,17 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
                     return;
                 }
             }
+            if (onScreen && dw >= s->w && dh >= s->h && (dw != s->w || dh != s->h)) {
+                // Shown larger: every screen pixel picks its pixel from the image itself.
+                flush(f);
+                const bool mirrorX = r.flipX != (m.a < 0), mirrorY = r.flipY != (m.d < 0);
+                const bool opaque = col.a == 255 && detail::textureOpaque(tex);
+                if (detail::drawSoftwareEnlarged(f.renderer, detail::textureId(tex), s->texture->surface(),
+                                                 {s->x, s->y, s->w, s->h}, static_cast<int>(std::min(sx0, sx1)),
+                                                 static_cast<int>(std::min(sy0, sy1)), dw, dh, mirrorX, mirrorY, col,
+                                                 opaque))
+                    return;
+            }
             if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
                 if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
                     float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;

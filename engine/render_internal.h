@@ -66,6 +66,11 @@ bool textureOpaque(SDL_Texture* t);
 // is not 32-bit ARGB.
 SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh);
 
+// The image a software renderer made over an image of the engine's own draws into (the
+// headless game, test canvases): some pictures are then drawn straight into it. nullptr
+// forgets it; releaseRendererCaches does too.
+void setSoftwareTarget(SDL_Renderer* renderer, SDL_Surface* target);
+
 // Drops everything the drawing keeps for `r` (text and scaled textures); call it before
 // destroying the renderer, with Texture::releaseTexturesOf.
 void releaseRendererCaches(SDL_Renderer* r);

@@ -150,18 +150,98 @@ inline uint32_t tinted(uint32_t p, uint32_t tr, uint32_t tg, uint32_t tb, uint32
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-}  // namespace
+// `s` over `d`, both 0xAARRGGBB with straight alpha, two channels at a time.
+inline uint32_t over(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    const uint32_t na = 255 - a;
+    uint32_t rb = (s & 0x00ff00ffu) * a + (d & 0x00ff00ffu) * na + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    // Alpha: a + da * (1 - a), as the source's alpha counted full.
+    uint32_t ag = (((s >> 8) & 0xffu) | 0x00ff0000u) * a + ((d >> 8) & 0x00ff00ffu) * na + 0x00800080u;
+    ag = ((ag + ((ag >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    return (ag << 8) | rb;
+}
 
-void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
-                            const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1,
-                            float ty1, SDL_Color tint) {
+// Rows of a picture: all transparent, all opaque or mixed; scanned once per image.
+enum RowKind : uint8_t { kClearRow, kOpaqueRow, kMixedRow };
+struct RowsKey {
+    uint64_t source;
+    int x, y, w, h;
+    bool operator==(const RowsKey&) const = default;
+};
+struct RowsKeyHash {
+    size_t operator()(const RowsKey& k) const {
+        size_t h = std::hash<uint64_t>()(k.source);
+        for (int v : {k.x, k.y, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
+        return h;
+    }
+};
+std::unordered_map<RowsKey, std::vector<uint8_t>, RowsKeyHash>& rowKindCache() {
+    static std::unordered_map<RowsKey, std::vector<uint8_t>, RowsKeyHash> c;
+    return c;
+}
+const std::vector<uint8_t>& rowKinds(uint64_t source, const SDL_Surface* src, const SDL_Rect& r) {
+    auto& cache = rowKindCache();
+    const RowsKey key{source, r.x, r.y, r.w, r.h};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() > 512) cache.clear();  // a handful of pictures are drawn this way at a time
+    std::vector<uint8_t> kinds(static_cast<size_t>(r.h));
+    for (int y = 0; y < r.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + (r.y + y) * src->pitch) + r.x;
+        uint32_t all = 0xffffffffu, any = 0;
+        for (int x = 0; x < r.w; ++x) {
+            all &= row[x];
+            any |= row[x];
+        }
+        kinds[static_cast<size_t>(y)] = (all >> 24) == 255 ? kOpaqueRow : (any >> 24) == 0 ? kClearRow : kMixedRow;
+    }
+    return cache.emplace(key, std::move(kinds)).first->second;
+}
+
+struct Target {
+    SDL_Renderer* renderer;
+    SDL_Surface* surface;
+};
+std::vector<Target>& targets() {
+    static std::vector<Target> t;
+    return t;
+}
+
+// The image to draw into straight away: known, 32-bit ARGB, with the renderer drawing to all
+// of it (no target texture, clip or viewport of its own).
+SDL_Surface* directTarget(SDL_Renderer* r) {
+    for (const Target& t : targets()) {
+        if (t.renderer != r) continue;
+        if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetRenderTarget(r) ||
+            SDL_RenderIsClipEnabled(r))
+            return nullptr;
+        SDL_Rect vp{};
+        SDL_RenderGetViewport(r, &vp);
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(r, &sx, &sy);
+        if (vp.x != 0 || vp.y != 0 || vp.w != t.surface->w || vp.h != t.surface->h || sx != 1 || sy != 1) return nullptr;
+        return t.surface;
+    }
+    return nullptr;
+}
+
+// Maps a parallelogram onto `bw` x `bh` pixels of `out` (screen pixel (bx, by) first): Blend
+// lays the picture over what is there, otherwise the pixels are written, transparent where
+// the parallelogram does not reach.
+template <bool Blend>
+void mapParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
+                      const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1,
+                      SDL_Color tint) {
     // Edge vectors of the picture's top (a: 0..1) and left side (b: 0..1) on screen.
     const float e1x = p[1].x - p[0].x, e1y = p[1].y - p[0].y;
     const float e2x = p[3].x - p[0].x, e2y = p[3].y - p[0].y;
     const float det = e1x * e2y - e1y * e2x;
     auto* rowOut = reinterpret_cast<uint8_t*>(out);
     if (std::fabs(det) < 1e-6f) {
-        for (int j = 0; j < bh; ++j) std::memset(rowOut + j * pitch, 0, static_cast<size_t>(bw) * 4);
+        if (!Blend)
+            for (int j = 0; j < bh; ++j) std::memset(rowOut + j * pitch, 0, static_cast<size_t>(bw) * 4);
         return;
     }
     const float dadx = e2y / det, dady = -e2x / det;
@@ -172,7 +252,7 @@ void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, in
     const auto* srcPixels = static_cast<const uint8_t*>(src->pixels);
     for (int j = 0; j < bh; ++j) {
         auto* dst = reinterpret_cast<uint32_t*>(rowOut + j * pitch);
-        std::memset(dst, 0, static_cast<size_t>(bw) * 4);
+        if (!Blend) std::memset(dst, 0, static_cast<size_t>(bw) * 4);
         // a and b at the left edge of this row (x = bx, the centre is half a pixel in).
         const float ox = static_cast<float>(bx) - p[0].x, oy = static_cast<float>(by + j) + 0.5f - p[0].y;
         const float a0 = ox * dadx + oy * dady, b0 = ox * dbdx + oy * dbdy;
@@ -189,9 +269,27 @@ void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, in
             const int sx = std::clamp(static_cast<int>(u >> 16), minX, maxX);
             const int sy = std::clamp(static_cast<int>(v >> 16), minY, maxY);
             const uint32_t px = reinterpret_cast<const uint32_t*>(srcPixels + sy * src->pitch)[sx];
-            dst[i] = white ? ((px >> 24) ? px : 0u) : tinted(px, tint.r, tint.g, tint.b, tint.a);
+            const uint32_t c2 = white ? ((px >> 24) ? px : 0u) : tinted(px, tint.r, tint.g, tint.b, tint.a);
+            if (Blend)
+                dst[i] = over(c2, dst[i]);
+            else
+                dst[i] = c2;
         }
     }
+}
+
+}  // namespace
+
+void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
+                            const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1,
+                            float ty1, SDL_Color tint) {
+    mapParallelogram<false>(out, pitch, bx, by, bw, bh, src, within, p, tx0, ty0, tx1, ty1, tint);
+}
+
+void blendParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
+                        const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1,
+                        SDL_Color tint) {
+    mapParallelogram<true>(out, pitch, bx, by, bw, bh, src, within, p, tx0, ty0, tx1, ty1, tint);
 }
 
 bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surface* src, const SDL_Rect& within,
@@ -229,6 +327,13 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
             in = {0, 0, copy->w, copy->h};
         }
     }
+    if (SDL_Surface* target = directTarget(renderer)) {
+        // Straight into the screen's image, once the renderer has drawn what it holds.
+        SDL_RenderFlush(renderer);
+        auto* at = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + by * target->pitch) + bx;
+        blendParallelogram(at, target->pitch, bx, by, bw, bh, from, in, p, tx0, ty0, tx1, ty1, tint);
+        return true;
+    }
     SDL_Texture* t = scratchFor(renderer, bw, bh);
     if (!t) return false;
     // Locking waits for the renderer to finish what it still holds of the scratch image.
@@ -242,6 +347,68 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
     const SDL_Rect to{bx, by, bw, bh};
     SDL_RenderCopy(renderer, t, &area, &to);
     return true;
+}
+
+void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, const SDL_Rect& from, int x, int y,
+                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque) {
+    const int i0 = std::max(0, -x), i1 = std::min(w, target->w - x);
+    const int j0 = std::max(0, -y), j1 = std::min(h, target->h - y);
+    if (i0 >= i1 || j0 >= j1 || tint.a == 0) return;
+    // Screen column x + i shows picture column cols[i] (of the picture shown w pixels wide,
+    // the same pick the copies made for enlarged pictures use).
+    static std::vector<int> cols;
+    cols.resize(static_cast<size_t>(w));
+    const double fx = static_cast<double>(from.w) / w, fy = static_cast<double>(from.h) / h;
+    for (int i = i0; i < i1; ++i) {
+        const int k = flipX ? w - 1 - i : i;
+        cols[static_cast<size_t>(i)] = from.x + std::min(from.w - 1, static_cast<int>(k * fx));
+    }
+    const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
+    const bool full = tint.a == 255;
+    const std::vector<uint8_t>* kinds = opaque ? nullptr : &rowKinds(source, src, from);
+    const bool straight = !flipX && w == from.w;  // shown at its own size: rows copied as they are
+    for (int j = j0; j < j1; ++j) {
+        const int k = flipY ? h - 1 - j : j;
+        const int sy = std::min(from.h - 1, static_cast<int>(k * fy));
+        const uint8_t kind = kinds ? (*kinds)[static_cast<size_t>(sy)] : static_cast<uint8_t>(kOpaqueRow);
+        if (kind == kClearRow) continue;
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + (from.y + sy) * src->pitch);
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + (y + j) * target->pitch) + x;
+        if (kind == kOpaqueRow && white && full) {
+            // Opaque: a plain copy, whatever the blending.
+            if (straight)
+                std::memcpy(dst + i0, row + from.x + i0, static_cast<size_t>(i1 - i0) * 4);
+            else
+                for (int i = i0; i < i1; ++i) dst[i] = row[cols[static_cast<size_t>(i)]];
+        } else if (opaque) {
+            for (int i = i0; i < i1; ++i) dst[i] = tinted(row[cols[static_cast<size_t>(i)]], tint.r, tint.g, tint.b, tint.a);
+        } else if (white && full) {
+            for (int i = i0; i < i1; ++i) dst[i] = over(row[cols[static_cast<size_t>(i)]], dst[i]);
+        } else {
+            for (int i = i0; i < i1; ++i)
+                dst[i] = over(tinted(row[cols[static_cast<size_t>(i)]], tint.r, tint.g, tint.b, tint.a), dst[i]);
+        }
+    }
+}
+
+bool drawSoftwareEnlarged(SDL_Renderer* renderer, uint64_t source, SDL_Surface* src, const SDL_Rect& from, int x,
+                          int y, int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque) {
+    if (!src || !src->pixels || src->format->format != SDL_PIXELFORMAT_ARGB8888 || source == 0) return false;
+    if (w < from.w || h < from.h || from.w <= 0 || from.h <= 0 || from.x < 0 || from.y < 0 ||
+        from.x + from.w > src->w || from.y + from.h > src->h)
+        return false;
+    SDL_Surface* target = directTarget(renderer);
+    if (!target) return false;
+    SDL_RenderFlush(renderer);
+    blitEnlarged(target, source, src, from, x, y, w, h, flipX, flipY, tint, opaque);
+    return true;
+}
+
+void setSoftwareTarget(SDL_Renderer* renderer, SDL_Surface* target) {
+    auto& all = targets();
+    all.erase(std::remove_if(all.begin(), all.end(), [renderer](const Target& t) { return t.renderer == renderer; }),
+              all.end());
+    if (renderer && target) all.push_back({renderer, target});
 }
 
 void endSoftwareFrame() {
@@ -259,6 +426,7 @@ void endSoftwareFrame() {
 size_t softwareCopyPixels() { return reducedCache().pixels; }
 
 void releaseSoftwareScratch(SDL_Renderer* renderer) {
+    setSoftwareTarget(renderer, nullptr);
     auto& all = scratches();
     for (auto it = all.begin(); it != all.end();) {
         if (it->renderer == renderer) {

@@ -1,9 +1,17 @@
 #pragma once
-// Turned and slanted pictures on a software target. SDL's software renderer draws a textured
-// triangle pixel by pixel through its generic converter, which costs a galloping horse's
-// turning legs and body several milliseconds a frame; here the picture is mapped onto its
-// parallelogram by the engine itself (nearest pixel, the renderer's tint applied) into a
-// small scratch image, which the renderer then blends as one plain rectangle copy.
+// Drawing that SDL's software renderer does slowly, done by the engine itself.
+// - Turned and slanted pictures: SDL draws a textured triangle pixel by pixel through its
+//   generic converter, which cost a galloping horse's turning legs and body several
+//   milliseconds a frame. Here the picture is mapped onto its parallelogram (nearest pixel of a
+//   copy reduced to about its size on screen, the renderer's tint applied).
+// - Pictures shown larger than they are (the track's backgrounds, a screenful each, whose size
+//   follows the camera moving in depth): each screen pixel picks its picture pixel straight
+//   from the image, rows wholly transparent skipped and rows wholly opaque copied, instead of
+//   making an enlarged copy whenever the size changes.
+// Both draw straight into the screen's image when the engine made the renderer over an image
+// of its own (the headless game, test canvases: setSoftwareTarget in render_internal.h), after letting the renderer
+// finish what it holds. Turned pictures on any other software renderer go through a small
+// scratch image that the renderer blends as one plain rectangle copy.
 #include <SDL.h>
 
 #include <cstddef>
@@ -20,18 +28,31 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
                                const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1, SDL_Color tint,
                                int screenW, int screenH);
 
-// Fills `out` (bw x bh pixels, `pitch` bytes a row, screen pixel (bx, by) at its top-left)
-// with the mapped picture, transparent where the parallelogram does not cover a pixel.
+// Rectangle `from` of `src` shown w x h pixels (at least its own size) with its top-left at
+// screen pixel (x, y), mirrored as asked, tinted, laid over what is there unless `opaque`.
+// False when this path cannot draw it (no image of the renderer's known, a source that is not
+// 32-bit ARGB, a picture shown smaller than it is).
+bool drawSoftwareEnlarged(SDL_Renderer* renderer, uint64_t source, SDL_Surface* src, const SDL_Rect& from, int x,
+                          int y, int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque);
+
+// The pixel work of the two, on plain images (bw x bh pixels of `out`, `pitch` bytes a row,
+// screen pixel (bx, by) at its top-left): rasterise writes the mapped picture, transparent
+// where the parallelogram does not reach; blend lays it over what is there.
 void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
                             const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1,
                             float ty1, SDL_Color tint);
+void blendParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
+                        const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1,
+                        SDL_Color tint);
+void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, const SDL_Rect& from, int x, int y,
+                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque);
 
 // Once per drawn frame: copies unused for a while are dropped.
 void endSoftwareFrame();
 // Pixels held by the reduced copies (bounded).
 size_t softwareCopyPixels();
 
-// Drops the scratch image kept for `renderer`.
+// Drops what is kept for `renderer` (its scratch image, its known target).
 void releaseSoftwareScratch(SDL_Renderer* renderer);
 
 }  // namespace eng::detail
