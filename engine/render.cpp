@@ -113,6 +113,7 @@ void collect(GameObject* o, Frame& f) {
 }
 
 void flush(Frame& f) {
+    detail::drawPendingSoftware(f.renderer);
     if (!f.indices.empty()) {
         if (f.batchTex) SDL_SetTextureBlendMode(f.batchTex, f.batchBlend);
         SDL_RenderGeometry(f.renderer, f.batchTex, f.verts.data(), static_cast<int>(f.verts.size()),

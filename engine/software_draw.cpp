@@ -200,6 +200,29 @@ const std::vector<uint8_t>& rowKinds(uint64_t source, const SDL_Surface* src, co
     return cache.emplace(key, std::move(kinds)).first->second;
 }
 
+// Enlarged pictures wait to be drawn until something else is (or the frame ends), so that
+// rows a later opaque layer hides from edge to edge (the sky behind the ground) are skipped.
+struct Blit {
+    uint64_t source;
+    const SDL_Surface* src;
+    SDL_Rect from;
+    int x, y, w, h;
+    bool flipX, flipY;
+    SDL_Color tint;
+    bool opaque;
+};
+struct PendingBlits {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* target = nullptr;
+    std::vector<Blit> blits;
+    std::vector<int> cover;
+    std::vector<uint8_t> hidden;
+};
+PendingBlits& pending() {
+    static PendingBlits q;
+    return q;
+}
+
 struct Target {
     SDL_Renderer* renderer;
     SDL_Surface* surface;
@@ -329,6 +352,7 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
     }
     if (SDL_Surface* target = directTarget(renderer)) {
         // Straight into the screen's image, once the renderer has drawn what it holds.
+        drawPendingSoftware(renderer);
         SDL_RenderFlush(renderer);
         auto* at = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + by * target->pitch) + bx;
         blendParallelogram(at, target->pitch, bx, by, bw, bh, from, in, p, tx0, ty0, tx1, ty1, tint);
@@ -350,7 +374,7 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
 }
 
 void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, const SDL_Rect& from, int x, int y,
-                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque) {
+                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows) {
     const int i0 = std::max(0, -x), i1 = std::min(w, target->w - x);
     const int j0 = std::max(0, -y), j1 = std::min(h, target->h - y);
     if (i0 >= i1 || j0 >= j1 || tint.a == 0) return;
@@ -368,6 +392,7 @@ void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, 
     const std::vector<uint8_t>* kinds = opaque ? nullptr : &rowKinds(source, src, from);
     const bool straight = !flipX && w == from.w;  // shown at its own size: rows copied as they are
     for (int j = j0; j < j1; ++j) {
+        if (hiddenRows && hiddenRows[y + j]) continue;
         const int k = flipY ? h - 1 - j : j;
         const int sy = std::min(from.h - 1, static_cast<int>(k * fy));
         const uint8_t kind = kinds ? (*kinds)[static_cast<size_t>(sy)] : static_cast<uint8_t>(kOpaqueRow);
@@ -399,9 +424,70 @@ bool drawSoftwareEnlarged(SDL_Renderer* renderer, uint64_t source, SDL_Surface* 
         return false;
     SDL_Surface* target = directTarget(renderer);
     if (!target) return false;
-    SDL_RenderFlush(renderer);
-    blitEnlarged(target, source, src, from, x, y, w, h, flipX, flipY, tint, opaque);
+    PendingBlits& q = pending();
+    if (q.renderer != renderer) drawPendingSoftware(q.renderer);
+    q.renderer = renderer;
+    q.target = target;
+    q.blits.push_back({source, src, from, x, y, w, h, flipX, flipY, tint, opaque});
     return true;
+}
+
+void drawPendingSoftware(SDL_Renderer* renderer) {
+    PendingBlits& q = pending();
+    if (q.blits.empty() || q.renderer != renderer || !renderer) return;
+    SDL_Surface* t = q.target;
+    const int n = static_cast<int>(q.blits.size());
+    // cover[row]: the first of the pictures still to come that hide the row from edge to edge
+    // (the pictures of one layer side by side together), 0 when none does.
+    q.cover.assign(static_cast<size_t>(t->h), 0);
+    bool anyCover = false;
+    for (int g = 0; g < n; ++g) {
+        const Blit& b = q.blits[static_cast<size_t>(g)];
+        if (b.tint.a != 255) continue;
+        // The layer's other pictures: the same rows of the same image at the same height.
+        bool first = true;
+        for (int e = 0; e < g && first; ++e) {
+            const Blit& o = q.blits[static_cast<size_t>(e)];
+            first = !(o.source == b.source && o.from.x == b.from.x && o.from.y == b.from.y && o.from.w == b.from.w &&
+                      o.from.h == b.from.h && o.y == b.y && o.h == b.h && o.flipY == b.flipY && o.tint.a == 255);
+        }
+        if (!first || g == 0) continue;  // nothing before the layer's first picture to hide
+        std::vector<std::pair<int, int>> spans;
+        for (int e = g; e < n; ++e) {
+            const Blit& o = q.blits[static_cast<size_t>(e)];
+            if (o.source == b.source && o.from.x == b.from.x && o.from.y == b.from.y && o.from.w == b.from.w &&
+                o.from.h == b.from.h && o.y == b.y && o.h == b.h && o.flipY == b.flipY && o.tint.a == 255)
+                spans.emplace_back(o.x, o.x + o.w);
+        }
+        std::sort(spans.begin(), spans.end());
+        int reach = 0;
+        for (const auto& [a, z] : spans)
+            if (a <= reach) reach = std::max(reach, z);
+        if (reach < t->w) continue;
+        const std::vector<uint8_t>* kinds = b.opaque ? nullptr : &rowKinds(b.source, b.src, b.from);
+        const double fy = static_cast<double>(b.from.h) / b.h;
+        for (int j = std::max(0, -b.y); j < std::min(b.h, t->h - b.y); ++j) {
+            const int k = b.flipY ? b.h - 1 - j : j;
+            const int sy = std::min(b.from.h - 1, static_cast<int>(k * fy));
+            if (kinds && (*kinds)[static_cast<size_t>(sy)] != kOpaqueRow) continue;
+            int& c = q.cover[static_cast<size_t>(b.y + j)];
+            c = std::max(c, g);
+            anyCover = true;
+        }
+    }
+    SDL_RenderFlush(renderer);
+    std::vector<uint8_t>& hidden = q.hidden;
+    for (int k = 0; k < n; ++k) {
+        const Blit& b = q.blits[static_cast<size_t>(k)];
+        const uint8_t* rows = nullptr;
+        if (anyCover) {
+            hidden.assign(static_cast<size_t>(t->h), 0);
+            for (size_t r = 0; r < hidden.size(); ++r) hidden[r] = q.cover[r] > k;
+            rows = hidden.data();
+        }
+        blitEnlarged(t, b.source, b.src, b.from, b.x, b.y, b.w, b.h, b.flipX, b.flipY, b.tint, b.opaque, rows);
+    }
+    q.blits.clear();
 }
 
 void setSoftwareTarget(SDL_Renderer* renderer, SDL_Surface* target) {
@@ -426,6 +512,7 @@ void endSoftwareFrame() {
 size_t softwareCopyPixels() { return reducedCache().pixels; }
 
 void releaseSoftwareScratch(SDL_Renderer* renderer) {
+    if (pending().renderer == renderer) pending() = {};
     setSoftwareTarget(renderer, nullptr);
     auto& all = scratches();
     for (auto it = all.begin(); it != all.end();) {

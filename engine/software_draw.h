@@ -32,8 +32,12 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
 // screen pixel (x, y), mirrored as asked, tinted, laid over what is there unless `opaque`.
 // False when this path cannot draw it (no image of the renderer's known, a source that is not
 // 32-bit ARGB, a picture shown smaller than it is).
+// Such pictures are drawn together when the next thing is drawn (drawPendingSoftware, which
+// everything else drawn on that renderer must call first), rows that a later opaque layer
+// of them hides from edge to edge skipped.
 bool drawSoftwareEnlarged(SDL_Renderer* renderer, uint64_t source, SDL_Surface* src, const SDL_Rect& from, int x,
                           int y, int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque);
+void drawPendingSoftware(SDL_Renderer* renderer);
 
 // The pixel work of the two, on plain images (bw x bh pixels of `out`, `pitch` bytes a row,
 // screen pixel (bx, by) at its top-left): rasterise writes the mapped picture, transparent
@@ -44,8 +48,9 @@ void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, in
 void blendParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
                         const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1,
                         SDL_Color tint);
+// (hiddenRows: one flag per row of `target`, rows flagged left alone; may be null.)
 void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, const SDL_Rect& from, int x, int y,
-                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque);
+                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows);
 
 // Once per drawn frame: copies unused for a while are dropped.
 void endSoftwareFrame();
