@@ -413,8 +413,9 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
                 }
             }
             if (onScreen && dw >= s->w && dh >= s->h && (dw != s->w || dh != s->h)) {
-                // Shown larger: every screen pixel picks its pixel from the image itself.
-                flush(f);
+                // Shown larger: every screen pixel picks its pixel from the image itself
+                // (after what is batched; such pictures in a row are drawn together).
+                if (!f.indices.empty()) flush(f);
                 const bool mirrorX = r.flipX != (m.a < 0), mirrorY = r.flipY != (m.d < 0);
                 const bool opaque = col.a == 255 && detail::textureOpaque(tex);
                 if (detail::drawSoftwareEnlarged(f.renderer, detail::textureId(tex), s->texture->surface(),

@@ -73,9 +73,9 @@ ReducedCache& reducedCache() {
     static ReducedCache c;
     return c;
 }
-// What the copies may hold in all, and how much picture may be reduced in one frame (beyond
-// that a picture is mapped from its full image, as before its copy exists).
-constexpr size_t kReducedPixelCap = 1024 * 1024;
+// How much picture may be reduced in one frame (beyond that a picture is mapped from its
+// full image, as before its copy exists); what the copies may hold is kSoftwareCopyPixelCap.
+constexpr size_t kReducedPixelCap = kSoftwareCopyPixelCap;
 constexpr size_t kReducedSourcePerFrame = 2 * 1024 * 1024;
 
 // The step (0: full size) for showing `span` texels on `shown` pixels, and the copy's size.

@@ -54,8 +54,9 @@ void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, 
 
 // Once per drawn frame: copies unused for a while are dropped.
 void endSoftwareFrame();
-// Pixels held by the reduced copies (bounded).
+// Pixels held by the reduced copies, never more than the cap.
 size_t softwareCopyPixels();
+constexpr size_t kSoftwareCopyPixelCap = 1024 * 1024;
 
 // Drops what is kept for `renderer` (its scratch image, its known target).
 void releaseSoftwareScratch(SDL_Renderer* renderer);
