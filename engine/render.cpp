@@ -412,7 +412,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
                     return;
                 }
             }
-            if (onScreen && dw >= s->w && dh >= s->h && (dw != s->w || dh != s->h)) {
+            if (onScreen && dw >= s->w && dh >= s->h && (dw != s->w || dh != s->h) && dw <= 16384 && dh <= 16384) {
                 // Shown larger: every screen pixel picks its pixel from the image itself
                 // (after what is batched; such pictures in a row are drawn together).
                 if (!f.indices.empty()) flush(f);

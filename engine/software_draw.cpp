@@ -99,8 +99,8 @@ void coverRange(float start, float step, int& lo, int& hi) {
         if (!(start >= 0 && start < 1)) hi = lo;
         return;
     }
-    // start + (x + 0.5) * step reaches 0 and 1 at these x.
-    const float at0 = -start / step - 0.5f, at1 = (1 - start) / step - 0.5f;
+    // start + (x + 0.5) * step reaches 0 and 1 at these x (kept within the int range).
+    const float at0 = std::clamp(-start / step - 0.5f, -1e8f, 1e8f), at1 = std::clamp((1 - start) / step - 0.5f, -1e8f, 1e8f);
     int from, to;
     if (step > 0) {
         from = static_cast<int>(std::ceil(at0));
@@ -289,8 +289,8 @@ void mapParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, 
         int64_t v = static_cast<int64_t>(std::floor((ty0 + (b0 + c * dbdx) * spanY) * 65536.f));
         const auto du = static_cast<int64_t>(dadx * spanX * 65536.f), dv = static_cast<int64_t>(dbdx * spanY * 65536.f);
         for (int i = lo; i < hi; ++i, u += du, v += dv) {
-            const int sx = std::clamp(static_cast<int>(u >> 16), minX, maxX);
-            const int sy = std::clamp(static_cast<int>(v >> 16), minY, maxY);
+            const auto sx = static_cast<int>(std::clamp<int64_t>(u >> 16, minX, maxX));
+            const auto sy = static_cast<int>(std::clamp<int64_t>(v >> 16, minY, maxY));
             const uint32_t px = reinterpret_cast<const uint32_t*>(srcPixels + sy * src->pitch)[sx];
             const uint32_t c2 = white ? ((px >> 24) ? px : 0u) : tinted(px, tint.r, tint.g, tint.b, tint.a);
             if (Blend)
@@ -380,13 +380,15 @@ void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, 
     if (i0 >= i1 || j0 >= j1 || tint.a == 0) return;
     // Screen column x + i shows picture column cols[i] (of the picture shown w pixels wide,
     // the same pick the copies made for enlarged pictures use).
+    // (Only the columns on screen are listed: cols[i - i0].)
     static std::vector<int> cols;
-    cols.resize(static_cast<size_t>(w));
+    cols.resize(static_cast<size_t>(i1 - i0));
     const double fx = static_cast<double>(from.w) / w, fy = static_cast<double>(from.h) / h;
     for (int i = i0; i < i1; ++i) {
         const int k = flipX ? w - 1 - i : i;
-        cols[static_cast<size_t>(i)] = from.x + std::min(from.w - 1, static_cast<int>(k * fx));
+        cols[static_cast<size_t>(i - i0)] = from.x + std::min(from.w - 1, static_cast<int>(k * fx));
     }
+    const int* col = cols.data();
     const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
     const bool full = tint.a == 255;
     const std::vector<uint8_t>* kinds = opaque ? nullptr : &rowKinds(source, src, from);
@@ -398,20 +400,21 @@ void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, 
         const uint8_t kind = kinds ? (*kinds)[static_cast<size_t>(sy)] : static_cast<uint8_t>(kOpaqueRow);
         if (kind == kClearRow) continue;
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + (from.y + sy) * src->pitch);
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + (y + j) * target->pitch) + x;
+        // This row of the screen from the picture's left edge on: dst[x + i] is column i.
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + (y + j) * target->pitch);
         if (kind == kOpaqueRow && white && full) {
             // Opaque: a plain copy, whatever the blending.
             if (straight)
-                std::memcpy(dst + i0, row + from.x + i0, static_cast<size_t>(i1 - i0) * 4);
+                std::memcpy(dst + x + i0, row + from.x + i0, static_cast<size_t>(i1 - i0) * 4);
             else
-                for (int i = i0; i < i1; ++i) dst[i] = row[cols[static_cast<size_t>(i)]];
+                for (int i = i0; i < i1; ++i) dst[x + i] = row[col[i - i0]];
         } else if (opaque) {
-            for (int i = i0; i < i1; ++i) dst[i] = tinted(row[cols[static_cast<size_t>(i)]], tint.r, tint.g, tint.b, tint.a);
+            for (int i = i0; i < i1; ++i) dst[x + i] = tinted(row[col[i - i0]], tint.r, tint.g, tint.b, tint.a);
         } else if (white && full) {
-            for (int i = i0; i < i1; ++i) dst[i] = over(row[cols[static_cast<size_t>(i)]], dst[i]);
+            for (int i = i0; i < i1; ++i) dst[x + i] = over(row[col[i - i0]], dst[x + i]);
         } else {
             for (int i = i0; i < i1; ++i)
-                dst[i] = over(tinted(row[cols[static_cast<size_t>(i)]], tint.r, tint.g, tint.b, tint.a), dst[i]);
+                dst[x + i] = over(tinted(row[col[i - i0]], tint.r, tint.g, tint.b, tint.a), dst[x + i]);
         }
     }
 }

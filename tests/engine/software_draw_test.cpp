@@ -191,7 +191,7 @@ protected:
     }
     // A track-like view: a sky over everything, hills from edge to edge, a ground of two pictures side by side
     // hiding the bottom of the sky, a rock hiding part of a row only, a mirrored translucent
-    // layer and a turned, tinted picture.
+    // layer, a turned, tinted picture and one mirrored by its scale.
     void buildScene() {
         auto* cam = World::get().create("Main Camera")->addComponent<Camera>();
         cam->gameObject()->transform().setLocalPosition({0, 0, -10});
@@ -205,6 +205,8 @@ protected:
         auto* front = sprite("hills", {2, -3, 0}, 9, 4, {1, 1, 1, 0.8f});
         front->flipX = true;
         sprite("quarters", {-2, 2, 0}, 3, 5, {1, 0.6f, 0.4f, 1})->transform().setLocalRotation(33);
+        // Mirrored by a negative scale, upright and enlarged.
+        sprite("quarters", {-9, 4, 0}, 4, 6)->transform().setLocalScale({-4, 4, 1});
     }
 };
 
