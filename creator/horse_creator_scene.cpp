@@ -159,7 +159,8 @@ struct NameDialog {
 // The name dialog: a title, the horse's picture, the name field with the dice and the OK
 // beside it, and a big keyboard whose keys a small finger hits: 80 px on a 1280 x 720
 // window and as large on every other window, measured by its shorter side.
-NameDialog makeNameDialog(World& w) {
+// `backLeft` is where the back button at the top right begins.
+NameDialog makeNameDialog(World& w, float backLeft) {
     NameDialog d{};
     d.root = w.create("HorseNameDialog");
     constexpr float kPanelW = 23.4f, kPanelTop = 6.1f;
@@ -256,8 +257,7 @@ NameDialog makeNameDialog(World& w) {
                                    HorseNameKey::Kind::Letter, kk.letter);
             key_->transform().setLocalScale({keyScale, keyScale, 1});
         }
-    // The last row: the two columns on the left stay free for the host, the space bar takes
-    // the next six, delete the last two.
+    // The last row: the space bar under the six middle columns, delete under the last two.
     key(w, d.root, "Key_Space", "Sprites/UI/key_wide", {(column(2) + column(7)) / 2, lastRowY, 0}, input,
         HorseNameKey::Kind::Space, "", {6 * keyW + 5 * 0.2f, keyH});
     GameObject* del = key(w, d.root, "Key_Delete", "Sprites/UI/key_delete", {(column(8) + column(9)) / 2, lastRowY, 0},
@@ -268,13 +268,22 @@ NameDialog makeNameDialog(World& w) {
     d.root->transform().setLocalPosition(at);
     d.root->transform().setLocalScale({k, k, 1});
 
-    // Yola or Ilvy praise the horse and ask for its name from the free corner of the last
-    // row, at full size wherever the panel went, low enough to leave the letters uncovered.
+    // Yola or Ilvy praise the horse and ask for its name from the bar along the top, right
+    // of the round buttons, at full size wherever the panel went. Her words open towards
+    // back and wrap to end before it: they may lie over the dialog's title (she says what
+    // it asks) but never over the name row, the keys, back or OK.
     d.badge = w.instantiate("Prefabs/UI/ExplainBadge", d.root);
     d.badge->setName("HorseNameBadge");
-    const Vec3 badgeAt{std::max(at.x + column(0.5f) * k, -hw + 1.55f), -7.68f + 1.55f, 0};
+    constexpr float kRoundButtonsRight = 0.35f + 2 * 2.15f + 1.8f;  // three round buttons from the left edge
+    constexpr float kBadgeRadius = 1.5f, kWordsGap = 0.3f, kBubblePad = 0.5f;
+    const Vec3 badgeAt{-hw + kRoundButtonsRight + kWordsGap + kBadgeRadius, 7.68f - 1.55f, 0};
     d.badge->transform().setLocalPosition({(badgeAt.x - at.x) / k, (badgeAt.y - at.y) / k, 0});
     d.badge->transform().setLocalScale({1 / k, 1 / k, 1});
+    if (auto* b = d.badge->getComponent<ExplainBadge>(); b && b->captionText && b->captionText->maxWidth > 0) {
+        const float bubbleLeft = badgeAt.x + kBadgeRadius + kWordsGap;
+        const float room = backLeft - kWordsGap - bubbleLeft - 2 * kBubblePad;
+        b->captionText->maxWidth = std::clamp(room, 5.f, b->captionText->maxWidth);
+    }
     d.root->setActive(false);
     return d;
 }
@@ -350,7 +359,10 @@ void buildHorseCreator(World& w) {
     GameObject* pod = w.instantiate("Prefabs/UI/PinkOfDeath");
     mgr->pinkOfDeath = pod;
 
-    NameDialog dialog = makeNameDialog(w);
+    // Back's touch area is at least the smallest touch size, even where its picture is smaller.
+    const float backLeft = std::min(back->getComponent<SpriteRenderer>()->bounds().min().x,
+                                    back->transform().position().x - MinTouchSize::kMinWorld / 2);
+    NameDialog dialog = makeNameDialog(w, backLeft);
     mgr->horseNameDialog = dialog.root;
     mgr->horseNameInput = dialog.input;
     mgr->horseNameInputBadge = dialog.badge;
@@ -379,7 +391,8 @@ void buildHorseCreator(World& w) {
     mgr->namePortrait = dialog.portrait;
 
     // The first horse's tutorial: tap a colour, tap the horse, or drag the colour onto it;
-    // the tabs for manes and tails; and the OK. The hands follow Yola's sentences.
+    // the tabs for manes and tails just above the colours; and the OK. Each hand shows while
+    // Yola says its words.
     GameObject* tutObj = w.create("CreatorTutorial");
     tutObj->setTag("Tutorial");
     auto ctrl = std::make_shared<AnimatorController>();
@@ -392,10 +405,10 @@ void buildHorseCreator(World& w) {
     tut->segments = {
         {hint(w, "HintColor", "Item_Color_06", {}, "", {}, false), 0.8f, 1.5f, nullptr},
         {hint(w, "HintHorse", "Horse", body, "", {}, false), 2.4f, 1.3f, nullptr},
-        {hint(w, "HintDrag", "Item_Color_06", {}, "Horse", body, true), 3.8f, 2.6f, nullptr},
-        {hint(w, "HintManeTab", "Tab_Mane", {}, "", {}, false), 6.7f, 1.0f, nullptr},
-        {hint(w, "HintTailTab", "Tab_Tail", {}, "", {}, false), 7.8f, 1.0f, nullptr},
-        {hint(w, "HintOK", "OKBtn", {}, "", {}, false), 9.0f, 2.2f, nullptr},
+        {hint(w, "HintDrag", "Item_Color_06", {}, "Horse", body, true), 3.0f, 2.2f, nullptr},
+        {hint(w, "HintManeTab", "Tab_Mane", {}, "", {}, false), 5.3f, 2.0f, nullptr},
+        {hint(w, "HintTailTab", "Tab_Tail", {}, "", {}, false), 7.4f, 1.0f, nullptr},
+        {hint(w, "HintOK", "OKBtn", {}, "", {}, false), 9.4f, 2.1f, nullptr},
     };
     mgr->tutorial = tut;
 }

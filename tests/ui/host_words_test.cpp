@@ -1,7 +1,8 @@
 // While a host talks, her speech bubble leaves free what the child needs right then: on the
 // tournament screen the "Anderes Pferd" button and the difficulties, on the map with the
-// horse list open the big card's level rosette, in the audiobook tent the chapters; and all
-// of her words stay on screen. On a 4:3 tablet, the 16:9 layout and a very wide phone.
+// horse list open the big card's level rosette and the cards of the list, in the audiobook
+// tent the chapters, in the name dialog the keys, the name row, back and OK; and all of her
+// words stay on screen. On a 4:3 tablet, the 16:9 layout and a very wide phone.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "archive/horse_archive.h"
+#include "creator/horse_name_input.h"
 #include "audiobook/audiobook_room.h"
 #include "map/default_buttons.h"
 #include "core/lumo_control.h"
@@ -34,16 +36,17 @@ struct HostWords : ::testing::Test {
     void TearDown() override { Screen::setSize(1280, 720); }
 };
 
-// The game on a window of this shape, with two horses and the tour at `tutorialState`.
-void startGame(const Shape& s, int tutorialState) {
+// The game on a window of this shape, with two horses (or more) and the tour at `tutorialState`.
+void startGame(const Shape& s, int tutorialState, int horses = 2) {
     harness::reset();  // first, as its first call makes the window
     Screen::setSize(s.w, s.h);
     World::get().create("LumoControl")->addComponent<LumoControl>();
     LumoControl& c = *LumoControl::control;
     c.saveData->tutorialState = tutorialState;
-    for (const char* n : {"Flocke", "Blitz"}) {
+    const char* names[] = {"Flocke", "Blitz", "Luna", "Sternchen", "Pepper", "Max"};
+    for (int i = 0; i < horses && i < 6; ++i) {
         auto h = std::make_shared<HorseInfo>();
-        h->name = n;
+        h->name = names[i];
         h->furColor = "8B5A2B";
         h->level = 5;
         StoreNewHorse(*c.saveData, h);
@@ -65,6 +68,13 @@ const SpriteRenderer* talkingBubble() {
 
 bool overlap(const Bounds& a, const Bounds& b) {
     return a.max().x > b.min().x && a.min().x < b.max().x && a.max().y > b.min().y && a.min().y < b.max().y;
+}
+
+void expectOnScreen(const Bounds& words, const std::string& where) {
+    EXPECT_GE(words.min().y, -7.68f) << where;
+    EXPECT_LE(words.max().y, 7.68f) << where;
+    EXPECT_GE(words.min().x, -7.68f * Screen::aspect()) << where;
+    EXPECT_LE(words.max().x, 7.68f * Screen::aspect()) << where;
 }
 
 }  // namespace
@@ -131,5 +141,46 @@ TEST_F(HostWords, InTheTentTheHelpLeavesTheChaptersFreeAndStaysOnScreen) {
             EXPECT_FALSE(overlap(words, r)) << "the words cover " << row->name() << " at " << name(s);
         }
         EXPECT_GT(rows, 0) << name(s);
+    }
+}
+
+TEST_F(HostWords, InTheNameDialogTheyCoverNoKeyNorTheNameRowBackOrOK) {
+    // Every line the dialog's host says: the longest wraps the most.
+    const char* lines[] = {"newhorse_name_y", "newhorse_name_i", "newhorse_name_empty_y", "newhorse_name_empty_i"};
+    for (const Shape& s : kShapes) {
+        startGame(s, 12);
+        harness::loadScene("HorseCreator", false);
+        harness::seconds(0.6f);  // buttons arm after half a second
+        harness::tap(harness::centerOf(World::get().find("OKBtn")));
+        harness::seconds(0.6f);
+        GameObject* dialog = World::get().find("HorseNameDialog");
+        ASSERT_TRUE(dialog && dialog->activeInHierarchy()) << name(s);
+        ASSERT_NE(talkingBubble(), nullptr) << "the host asks for the name at " << name(s);
+
+        std::vector<GameObject*> controls;
+        for (HorseNameKey* k : World::get().findObjectsOfType<HorseNameKey>()) controls.push_back(k->gameObject());
+        ASSERT_GE(controls.size(), 32u) << name(s);
+        for (const char* c : {"HorseNameDiceBtn", "HorseNameOKBtn", "BackBtn", "HorseNamePortrait"}) {
+            GameObject* o = World::get().find(c);
+            ASSERT_TRUE(o && o->activeInHierarchy()) << c << " at " << name(s);
+            controls.push_back(o);
+        }
+        GameObject* field = World::get().find("HorseNameInput")->findDeep("Field");
+        auto* badge = dialog->findDeep("HorseNameBadge")->getComponent<ExplainBadge>();
+        for (const char* line : lines) {
+            badge->talk(line, nullptr, false);
+            harness::frames(2);
+            const SpriteRenderer* bubble = talkingBubble();
+            ASSERT_NE(bubble, nullptr) << line << " at " << name(s);
+            const Bounds words = bubble->bounds();
+            expectOnScreen(words, std::string(line) + " at " + name(s));
+            for (GameObject* o : controls) {
+                const auto* col = o->getComponent<Collider2D>();
+                const Bounds b = col ? col->bounds() : o->getComponentInChildren<SpriteRenderer>()->bounds();
+                EXPECT_FALSE(overlap(words, b)) << line << " covers " << o->name() << " at " << name(s);
+            }
+            EXPECT_FALSE(overlap(words, field->getComponent<SpriteRenderer>()->bounds()))
+                << line << " covers the name at " << name(s);
+        }
     }
 }
