@@ -213,8 +213,69 @@ void ExplainBadge::setCaptionsSuppressed(bool suppressed) {
         }
 }
 
+void ExplainBadge::setCaptionRoom(const CaptionRoom& room) {
+    hasRoom_ = true;
+    room_ = room;
+    if (talking && caption && caption->activeSelf()) showCaption(VoiceLines::text(currentSoundFile));
+}
+
+void ExplainBadge::clearCaptionRoom() {
+    if (!hasRoom_) return;
+    hasRoom_ = false;
+    if (captionText && baseMaxWidth_ >= 0) {
+        captionText->maxWidth = baseMaxWidth_;
+        captionText->fontSize = baseFontSize_;
+    }
+    if (talking && caption && caption->activeSelf()) showCaption(VoiceLines::text(currentSoundFile));
+}
+
+namespace {
+// In a room the bubble hugs its words a little closer.
+constexpr float kCaptionPadX = 0.45f, kCaptionPadY = 0.22f, kSmallestLetters = 0.72f;
+}
+
+void ExplainBadge::placeInRoom(float w, float h, float padX, float padY) {
+    const float bw = w + 2 * padX, bh = h + 2 * padY;
+    // Beside the badge where the room allows, else as near to it as the room lets.
+    const Vec3 at = transform().position();
+    const bool onRight = at.x > 0;
+    float x = onRight ? at.x - 1.8f - bw / 2 : at.x + 1.8f + bw / 2;
+    x = std::clamp(x, room_.left + bw / 2, std::max(room_.left + bw / 2, room_.right - bw / 2));
+    float y = std::clamp(at.y + 0.3f, room_.bottom + bh / 2, std::max(room_.bottom + bh / 2, room_.top - bh / 2));
+    const Vec3 scale = transform().lossyScale();
+    const float sx = std::abs(scale.x) > 1e-4f ? std::abs(scale.x) : 1.f;
+    const float sy = std::abs(scale.y) > 1e-4f ? std::abs(scale.y) : 1.f;
+    caption->transform().setLocalScale({1 / sx, 1 / sy, 1});
+    caption->transform().setLocalPosition({(x - at.x) / sx, (y - at.y) / sy, 0});
+}
+
 void ExplainBadge::showCaption(const std::string& text) {
     if (!caption || !captionText || text.empty() || captionsSuppressed_) return;
+    if (baseMaxWidth_ < 0) {
+        baseMaxWidth_ = captionText->maxWidth;
+        baseFontSize_ = captionText->fontSize;
+    }
+    if (hasRoom_) {
+        const float roomW = room_.right - room_.left - 2 * kCaptionPadX;
+        const float roomH = room_.top - room_.bottom - 2 * kCaptionPadY;
+        captionText->maxWidth = std::max(1.f, baseMaxWidth_ > 0 ? std::min(baseMaxWidth_, roomW) : roomW);
+        captionText->fontSize = baseFontSize_;
+        captionText->setText(text);
+        // Smaller letters, a step at a time, until the words fit the room's height.
+        for (int step = 0; step < 6 && captionText->height() > roomH; ++step) {
+            captionText->fontSize = std::max(baseFontSize_ * kSmallestLetters, captionText->fontSize * 0.94f);
+            captionText->setText(text);
+        }
+        const float w = std::min(captionText->width(), captionText->maxWidth);
+        const float h = captionText->height();
+        if (captionBubble) {
+            captionBubble->size = {w + 2 * kCaptionPadX, h + 2 * kCaptionPadY};
+            captionBubble->flipX = transform().position().x > 0;
+        }
+        placeInRoom(w, h, kCaptionPadX, kCaptionPadY);
+        caption->setActive(true);
+        return;
+    }
     captionText->setText(text);
     // The bubble opens towards the middle of the screen.
     const bool onRight = transform().position().x > 0;

@@ -42,6 +42,15 @@ public:
     bool captionsForVoiceOvers = false;
     bool locked = false;
 
+    // A part of the screen (world units) the words must keep to while a screen needs the
+    // rest free; unset, they open beside the badge. In a room narrower than the words they
+    // wrap to its width, and lower than them the letters become a little smaller.
+    struct CaptionRoom {
+        float left, bottom, right, top;
+    };
+    void setCaptionRoom(const CaptionRoom& room);
+    void clearCaptionRoom();
+
     void talk(const std::string& soundFile, eng::GameObject* badgeDelegate, bool invisible);
     void talk(const std::vector<std::string>& soundFiles, eng::GameObject* badgeDelegate, bool invisible);
     void showBadge();
@@ -87,4 +96,8 @@ private:
     float bobTime_ = 0;
     void restPortrait();
     static inline bool captionsSuppressed_ = false;
+    bool hasRoom_ = false;
+    CaptionRoom room_{};
+    float baseMaxWidth_ = -1, baseFontSize_ = -1;
+    void placeInRoom(float w, float h, float padX, float padY);
 };

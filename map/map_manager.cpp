@@ -1,5 +1,9 @@
 #include "map/map_manager.h"
 
+#include <algorithm>
+
+#include "archive/horse_archive.h"
+
 #include "audiobook/audiobook_badges.h"
 #include "core/lumo_control.h"
 #include "core/scene_flow.h"
@@ -8,6 +12,7 @@
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
+#include "ui/tab.h"
 #include "parents/parent_menu.h"
 
 
@@ -226,7 +231,39 @@ void MapManager::ShowHelp() {
     if (auto* menu = parentMenu->getComponentInChildren<ParentMenu>(true)) menu->showHelp();
 }
 
+void MapManager::placeHostWords(bool archiveOpen) {
+    if (!helpBadge) return;
+    eng::Transform& t = helpBadge->transform();
+    if (!archiveOpen) {
+        if (hostMoved_) t.setLocalPosition(hostRest_);
+        hostMoved_ = false;
+        helpBadge->clearCaptionRoom();
+        return;
+    }
+    if (!hostMoved_) hostRest_ = t.localPosition();
+    hostMoved_ = true;
+    // The open list covers the left of the screen: the hosts talk from the room right of
+    // it, below the big card (or below the board's tabs while there is no horse yet).
+    const float hw = currentHalfWidth();
+    LumoControl* c = LumoControl::control;
+    const bool anyHorse = c && c->saveData && !c->saveData->horses.empty();
+    constexpr float kGap = 0.2f, kCardBelow = 1.0f, kBadgeRadius = 1.5f;
+    float top = 0.f;  // the tabs' lower end
+    if (anyHorse) {
+        const ProfilePlace card = activeProfilePlace(hw);
+        top = std::min(top, card.y - kCardBelow * card.scale - kGap);
+    }
+    const ExplainBadge::CaptionRoom room{-hw + 2 * HorseArchive::kPanelHalfWidth + kGap, -7.68f + 0.1f, hw - kGap, top};
+    const eng::Vec3 corner{room.right - kBadgeRadius - 0.1f, -7.68f + kBadgeRadius + 0.1f, 0};
+    t.setLocalPosition(corner);
+    // The words left of her where that leaves them a good width, else over the whole room.
+    ExplainBadge::CaptionRoom words = room;
+    if (corner.x - kBadgeRadius - 0.3f - room.left >= 6.f) words.right = corner.x - kBadgeRadius - 0.3f;
+    helpBadge->setCaptionRoom(words);
+}
+
 void MapManager::HorseArchiveOpens() {
+    placeHostWords(true);
     // With no horse yet the list is empty: whatever the tour state, the hosts point at the
     // new-horse door and say so.
     LumoControl* c = LumoControl::control;
@@ -238,4 +275,4 @@ void MapManager::HorseArchiveOpens() {
     if (tutorials[1] && (tutorialState() == 0 || noHorse)) tutorials[1]->StartTutorial();
 }
 
-void MapManager::HorseArchiveClosed() {}
+void MapManager::HorseArchiveClosed() { placeHostWords(false); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace eng { class GameObject; }
 class ExplainBadge;
@@ -42,6 +43,8 @@ public:
     void ShowHelp();
     void HorseArchiveOpens();
     void HorseArchiveClosed();
+    // With the horse list open the hosts and their words move out of the list's way.
+    void placeHostWords(bool archiveOpen);
     // Announces the next earned task badge of the audiobook in its dialog; false when
     // there is none (or the tour has not passed state 10 yet).
     bool CheckNextAudiobookBadge();
@@ -67,4 +70,6 @@ private:
 
     int dialogState_ = -1;
     bool leaving_ = false;
+    bool hostMoved_ = false;
+    eng::Vec3 hostRest_{0, 0, 0};
 };

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "archive/horse_archive.h"
+#include "archive/horse_archive_buttons.h"
+#include "horse/horse_profile.h"
 #include "creator/horse_name_input.h"
 #include "audiobook/audiobook_room.h"
 #include "map/default_buttons.h"
+#include "map/map_manager.h"
 #include "core/lumo_control.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
@@ -114,6 +117,67 @@ TEST_F(HostWords, OnTheMapTheyLeaveTheBigCardsLevelInView) {
         EXPECT_FALSE(overlap(bubble->bounds(), rosette->getComponent<SpriteRenderer>()->bounds()))
             << "the words cover the big card's level at " << name(s);
     }
+}
+
+// The touch area of a card of the list, or the picture where it has none.
+Bounds cardBounds(GameObject* card) {
+    if (const auto* col = card->getComponent<Collider2D>()) return col->bounds();
+    if (const auto* r = card->getComponentInChildren<SpriteRenderer>()) return r->bounds();
+    return Bounds{};
+}
+
+TEST_F(HostWords, OnTheMapTheyLeaveTheCardsOfTheOpenListFree) {
+    for (int horses : {0, 2})  // two cards and the new-horse slot below them
+        for (const Shape& s : kShapes) {
+            // The greetings are said over the map; the empty stable's line with the host in view.
+            std::vector<std::pair<std::string, bool>> lines;
+            for (const std::string& l : MapManager::welcomeLines()) lines.push_back({l, true});
+            if (horses == 0) lines.push_back({"tutorial_02_archive_newhorse_y", false});
+            const std::string where = std::to_string(horses) + " horses at " + name(s);
+            startGame(s, 12, horses);
+            harness::loadScene("Map", false);
+            harness::frames(2);
+            GameObject* board = World::get().findWithTag("HorseArchive");
+            auto* archive = board ? board->getComponent<HorseArchive>() : World::get().findObjectOfType<HorseArchive>(true);
+            ASSERT_NE(archive, nullptr) << where;
+            archive->openClose();
+            harness::seconds(1.f);
+            auto* badge = World::get().findObjectOfType<MapManager>()->helpBadge;
+            ASSERT_NE(badge, nullptr);
+            std::vector<GameObject*> cards;
+            for (std::vector<GameObject*> todo{archive->scrollArea}; !todo.empty();) {
+                GameObject* c = todo.back();
+                todo.pop_back();
+                for (GameObject* k : c->children()) todo.push_back(k);
+                if (!c->getComponent<HorseProfile>() && !c->getComponent<HorseNewBtn>()) continue;
+                const Bounds b = cardBounds(c);
+                if (c->activeInHierarchy() && b.max().y > -7.68f && b.min().y < 7.68f) cards.push_back(c);
+            }
+            ASSERT_EQ(cards.size(), size_t(horses + 1)) << where;
+            GameObject* rosette = archive->activeHorseProfile ? archive->activeHorseProfile->findDeep("LevelBadge") : nullptr;
+            for (const auto& [line, overTheMap] : lines) {
+                badge->talk(line, nullptr, overTheMap);
+                harness::frames(2);
+                const SpriteRenderer* bubble = talkingBubble();
+                ASSERT_NE(bubble, nullptr) << line << ", " << where;
+                const Bounds words = bubble->bounds();
+                expectOnScreen(words, line + ", " + where);
+                for (GameObject* c : cards)
+                    EXPECT_FALSE(overlap(words, cardBounds(c))) << line << " covers a card of the list, " << where;
+                if (!overTheMap)
+                    for (GameObject* c : cards)
+                        EXPECT_FALSE(overlap(badge->getComponent<SpriteRenderer>()->bounds(), cardBounds(c)))
+                            << "the host covers a card of the list, " << where;
+                if (rosette && rosette->activeInHierarchy())
+                    EXPECT_FALSE(overlap(words, rosette->getComponent<SpriteRenderer>()->bounds()))
+                        << line << " covers the big card's level, " << where;
+            }
+            // Closed again, she talks from her corner as before.
+            badge->forceQuit(true, false);
+            archive->openClose();
+            harness::seconds(1.f);
+            EXPECT_LT(badge->transform().position().x, 0.f) << where;
+        }
 }
 
 TEST_F(HostWords, InTheTentTheHelpLeavesTheChaptersFreeAndStaysOnScreen) {
