@@ -67,6 +67,7 @@ private:
     bool paused_ = false;
     float time_ = 0;
     int channel_ = -1;
+    bool startPending_ = false;  // playing, the device joins once the samples are decoded
 };
 
 // The sound device. Opened by the app; absent devices are fine (everything stays silent).
