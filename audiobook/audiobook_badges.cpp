@@ -7,6 +7,7 @@
 #include "core/save_data.h"
 #include "engine/audio.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -168,6 +169,12 @@ void AudiobookBadgeDialog::show(int badgeID, int chapter) {
         src->loop = false;
         src->play();
     }
+}
+
+void AudiobookBadgeDialog::update() {
+    if (!Input::get().backPressed()) return;
+    Input::get().consumeBack();
+    if (GameObject* b = gameObject()->find("AudiobookDialogContinueBtn")) b->sendMessage("ButtonPressed");
 }
 
 // ---- continue -----------------------------------------------------------------------

@@ -60,6 +60,8 @@ public:
 
     // Fills the pictures and plays the chime.
     void show(int badgeID, int chapter);
+    // The back key answers as the continue button does, and goes no further this frame.
+    void update() override;
 };
 
 // Closes a badge dialog (its parent); on the map the next earned badge follows at once.

@@ -808,6 +808,12 @@ void Resources::sceneBuilding(const std::string& scene) {
     if (changing_) ++buildsSinceChange_;
     recording_ = scene;
     clipScene_ = scene;
+    // The next visit loads ahead what this one shows and speaks, not all that every visit
+    // ever did: a host who picks a line at random would otherwise have a screen load more
+    // of its lines on every visit until it holds them all. (The lists of this visit were
+    // taken up by prefetchScene before the scene began to build.)
+    sceneImages_.erase(scene);
+    sceneClips_.erase(scene);
 }
 
 void Resources::sceneLoaded() {
@@ -912,6 +918,15 @@ bool Resources::prefetchPending() const {
 void Resources::finishDecodes() {
     workers::waitAll();
     pump();
+}
+
+size_t Resources::finishImageDecodes() {
+    std::vector<Texture*> waiting;
+    for (Texture* t : liveTextures())
+        if (t->job_ && t->submitted_ && !t->job_->done()) waiting.push_back(t);
+    for (Texture* t : waiting) workers::wait(*t->job_);
+    pump();
+    return waiting.size();
 }
 
 size_t Resources::cachedCount() const {

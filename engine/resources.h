@@ -160,6 +160,10 @@ public:
 
     // Waits until every decode asked for so far is done.
     void finishDecodes();
+    // Waits for the images whose decodes have been asked for (not for other work on the
+    // workers) and takes them in; returns how many it waited for. Headless runs call it
+    // between frames, where a window would go on drawing while the pictures arrive.
+    size_t finishImageDecodes();
     // Headless runs and tests draw complete frames: the renderer waits for images still
     // being decoded. A window draws what has arrived and never waits.
     void setDrawWaitsForImages(bool wait) { drawWaits_ = wait; }

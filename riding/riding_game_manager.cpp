@@ -538,7 +538,16 @@ void RidingGameManager::physicsStep(float dt) {
     previousVertical = vertical;
 }
 
+void RidingGameManager::playEffect(const char* clip) {
+    if (GameObject* sm = world().findWithTag("SceneManager"))
+        if (auto* a = sm->getComponent<AudioSource>()) a->playOneShot(Resources::get().clip(clip));
+}
+
 void RidingGameManager::boostAndStamina(float dt) {
+    const bool pressed = CustomAxisInput::boost && !boostWasHeld;
+    boostWasHeld = CustomAxisInput::boost;
+    if (pressed && !isJumping && !isPenalized && !isPushingBack && stamina > 5 * boostCost)
+        playEffect("Audio/SFX/riding_boost");
     if (CustomAxisInput::boost) {
         if (isBoosting) {
             isBoosting = false;
@@ -638,10 +647,7 @@ void RidingGameManager::timers(float dt) {
 
 bool RidingGameManager::HorseGotHit(GameObject* obstacle) {
     if (!obstacle || finished) return false;
-    auto playNeigh = [this] {
-        if (GameObject* sm = world().findWithTag("SceneManager"))
-            if (auto* a = sm->getComponent<AudioSource>()) a->playOneShot(Resources::get().clip("Audio/SFX/horse_neigh_3"));
-    };
+    auto playNeigh = [this] { playEffect("Audio/SFX/horse_neigh_3"); };
     if (obstacle->compareTag(riding_tags::kMinorObstacle) && !isInvincible) {
         obstaclesHit += 1;
         isPenalized = true;
@@ -884,6 +890,7 @@ void RidingGameManager::ShowResults() {
     }
     for (size_t k = 0; k < resultEntries.size(); ++k)
         if (resultEntries[k].id < 0) place = static_cast<int>(k);
+    playEffect("Audio/SFX/riding_cheer");
     sayRandom(placeClips(place), true);
 }
 

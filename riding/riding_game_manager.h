@@ -123,6 +123,7 @@ public:
     float horseSpeed = 0;
     float stamina = 0;
     bool isBoosting = false;
+    bool boostWasHeld = false;  // the whoosh plays once per press, not every boosted frame
     bool isJumping = false;
     float timeSinceJumpStart = 0, horseStartY = 0, horseStartSpeed = 0, jumpHeight = 0;
     int jumpSoundPlayed = 0;
@@ -153,6 +154,7 @@ public:
     void frameStep(float dt);  // the per-frame loop (update() calls it)
     void physicsStep(float dt);  // the physics step (fixedUpdate() calls it)
     void boostAndStamina(float dt);
+    void playEffect(const char* clip);  // a one-shot sound on the scene's speaker
     void jumpArc(float dt);
     void timers(float dt);
     void updateCamera();          // target z and x
