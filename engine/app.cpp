@@ -278,6 +278,9 @@ int App::run(const std::string& firstScene) {
 }
 
 namespace {
+// The first frame of a scene prepares its drawing until this far into the frame.
+constexpr double kPrepareUntilMs = 24.0;
+
 double msSince(Uint64 from) {
     return static_cast<double>(SDL_GetPerformanceCounter() - from) * 1000.0 / SDL_GetPerformanceFrequency();
 }
@@ -322,12 +325,12 @@ void App::frame() {
     world.runLateUpdate();
     Resources::get().pump();
     if (hidden) {
-        // What the scene shows is asked for now, so it is decoded for its first drawing, and
-        // its texts are set (the drawing's other big share). Its draw time stays 0: the
-        // frame is not drawn.
+        // What the scene shows is asked for now, so it is decoded for its first drawing; as
+        // far as the frame has time after the starts, its texts and pictures are made ready
+        // too, so the first drawing has less to do. Its draw time stays 0: it is not drawn.
         int w = 0, h = 0;
         if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-        detail::prepareDrawing(renderer_, w, h);
+        detail::prepareDrawing(renderer_, w, h, [frameStart] { return msSince(frameStart) < kPrepareUntilMs; });
     } else if (!opts_.headless && renderer_) {
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -593,7 +594,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
 }
 
 namespace detail {
-void prepareDrawing(SDL_Renderer* renderer, int width, int height) {
+void prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft) {
     Frame f;
     f.renderer = renderer;
     for (GameObject* root : World::get().roots()) collect(root, f);
@@ -601,13 +602,21 @@ void prepareDrawing(SDL_Renderer* renderer, int width, int height) {
         if (it.sprite)
             if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture) sp->texture->request();
     if (!renderer || width <= 0 || height <= 0) return;
+    // In drawing order, while the frame has time: the texts' textures, and the GPU copies of
+    // the pictures already decoded. What is left is made by the drawing, as ever.
     const auto& layerNames = SortingLayers::names();
     for (Camera* cam : f.cameras) {
         View view = makeView(*cam, width, height);
-        for (const Item& it : f.items)
-            if (it.text && it.layer >= 0 && it.layer < static_cast<int>(layerNames.size()) &&
-                cam->drawsLayer(layerNames[it.layer]))
+        for (const Item& it : f.items) {
+            if (!timeLeft()) return;
+            if (it.layer < 0 || it.layer >= static_cast<int>(layerNames.size()) || !cam->drawsLayer(layerNames[it.layer]))
+                continue;
+            if (it.text) {
                 drawText(f, view, *it.text, false);
+            } else if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture && sp->texture->ready()) {
+                sp->texture->textureFor(renderer);
+            }
+        }
     }
 }
 
