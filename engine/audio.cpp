@@ -188,6 +188,8 @@ AudioClipPtr loadAudioClip(const std::string& resourcePath, const std::string& f
     return c;
 }
 
+bool AudioClip::samplesReady() const { return chunk || !decoding || decoding->done(); }
+
 Mix_Chunk* AudioClip::samples() {
     if (!chunk && decoding) {
         workers::wait(*decoding);
@@ -296,6 +298,13 @@ void AudioSource::deviceStart() {
         }
         return;
     }
+    // A line asked for just now is still being decoded on a worker: the frame does not wait
+    // for it; update() gives it to the device once it is there, at the place game time has
+    // reached (from the start when that is under 50 ms).
+    if (!clip_->samplesReady()) {
+        startWhenDecoded_ = true;
+        return;
+    }
     Mix_Chunk* samples = clip_->samples();
     if (!samples) return;
     Mix_Chunk* play = samples;
@@ -323,6 +332,7 @@ void AudioSource::deviceStart() {
 }
 
 void AudioSource::deviceStop() {
+    startWhenDecoded_ = false;
     auto& s = st();
     if (!s.open) {
         channel_ = -1;
@@ -437,6 +447,7 @@ void AudioSource::update() {
             return;
         }
     }
+    if (startWhenDecoded_ && clip_->samplesReady()) deviceStart();
     auto& s = st();
     if (ownsChannel(this, channel_)) Mix_Volume(channel_, toMixVolume(volume));
     if (s.musicOwner == this) Mix_VolumeMusic(s.muted ? 0 : toMixVolume(volume));
