@@ -207,6 +207,7 @@ bool App::init(const AppOptions& opts, std::string& error) {
             error = std::string("software renderer: ") + SDL_GetError();
             return false;
         }
+        detail::setSoftwareTarget(renderer_, target_);
         Screen::setSize(opts.width, opts.height);
     } else {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -239,3 +239,22 @@ TEST_F(ImageLoadingTest, AScenesImagesAreDecodedAheadOnItsNextVisit) {
     r.sceneLoaded();
     EXPECT_EQ(r.sprite("Sprites/orange"), s) << "the scene took it up";
 }
+
+TEST_F(ImageLoadingTest, OnlyTheImagesOfTheLastVisitAreDecodedAhead) {
+    auto& r = Resources::get();
+    r.setKeepBudget(0);
+    // The screen shows another picture on each visit (a prize, a horse of the day).
+    for (const char* shown : {"Sprites/orange", "Sprites/blue", "Sprites/orange"}) {
+        r.beginSceneChange();
+        r.prefetchScene("A");
+        r.sceneBuilding("A");
+        r.sprite(shown);
+        r.sceneLoaded();
+        r.beginSceneChange();
+        r.sceneBuilding("B");
+        r.sceneLoaded();
+    }
+    r.beginSceneChange();
+    EXPECT_EQ(r.prefetchScene("A"), 1u);
+    r.finishDecodes();
+}

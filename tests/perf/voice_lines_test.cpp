@@ -88,3 +88,28 @@ TEST(VoiceLinesTest, ALineStillDecodingStartsWithoutWaitingAndReachesTheDeviceWh
     r.clear();
     Audio::close();
 }
+
+// A host picks one of many lines at random: each visit loads ahead the lines of the visit
+// before, never the pile of every line the screen has spoken since the game started.
+TEST(VoiceLinesTest, OnlyTheLastVisitsLinesAreLoadedAhead) {
+    TempDir dir("voice-lines-visits");
+    const char* lines[] = {"Audio/Speech/hi_a", "Audio/Speech/hi_b", "Audio/Speech/hi_c", "Audio/Speech/hi_d"};
+    for (const char* l : lines) ASSERT_TRUE(writeWav(dir / (std::string(l) + ".wav"), 0.2));
+    auto& r = Resources::get();
+    r.clear();
+    r.setContentDir(dir.str());
+
+    for (int visit = 0; visit < 4; ++visit) {
+        r.beginSceneChange();
+        const size_t asked = r.prefetchScene("Map");
+        EXPECT_EQ(asked, visit == 0 ? 0u : 1u) << "visit " << visit;
+        r.sceneBuilding("Map");
+        r.sceneLoaded();
+        r.clip(lines[visit]);  // this visit's line, another one each time
+        workers::waitAll();
+        r.beginSceneChange();
+        r.sceneBuilding("Creator");
+        r.sceneLoaded();
+    }
+    r.clear();
+}
