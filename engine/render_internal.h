@@ -76,9 +76,9 @@ void setSoftwareTarget(SDL_Renderer* renderer, SDL_Surface* target);
 // destroying the renderer, with Texture::releaseTexturesOf.
 void releaseRendererCaches(SDL_Renderer* r);
 // Gets the world's next drawing ready without drawing: asks for the decodes of every image
-// it shows, then, while timeLeft() says so, makes the textures of its texts and of its
-// pictures already decoded.
-void prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft);
+// it shows, then, while timeLeft() says so, makes the textures of its texts and the copies
+// of its pictures already decoded. False when time ran out first.
+bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft);
 
 }  // namespace detail
 }  // namespace eng
