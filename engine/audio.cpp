@@ -192,6 +192,8 @@ AudioClipPtr loadAudioClip(const std::string& resourcePath, const std::string& f
     return c;
 }
 
+bool AudioClip::samplesReady() const { return chunk || !decoding || decoding->done(); }
+
 Mix_Chunk* AudioClip::samples() {
     if (!chunk && decoding) {
         workers::wait(*decoding);
