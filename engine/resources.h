@@ -173,6 +173,7 @@ private:
     void remember(const std::string& path, bool isSheet);
     void rememberClip(const std::string& path);
     void releaseNow(bool sceneChange);
+    size_t prefetchImages(const std::string& scene);
 
     std::string contentDir_;
     bool drawWaits_ = true;
@@ -180,6 +181,7 @@ private:
     float screenPpu_ = 0;
     bool changing_ = false;
     bool releaseWanted_ = false;
+    bool releasedAhead_ = false;  // this change's release has been done by prefetchScene
     int buildsSinceChange_ = 0;
     std::string recording_;
     std::unordered_map<std::string, std::vector<std::pair<std::string, bool>>> sceneImages_;
