@@ -163,7 +163,10 @@ void AudiobookChaptersMenu::start() {
     camHalfHeight = cam.halfHeight;
     camHeight = 2 * cam.halfHeight;
     camHalfWidth = cam.halfWidth;
-    transform().setLocalPosition({kEdgeInset - camHalfWidth, 0, 0});
+    // The scroll area grows by the inset and starts half of it lower; the menu itself moves
+    // down by the other half, so the first row begins the whole inset lower and the last
+    // one still reaches the bottom of the screen.
+    transform().setLocalPosition({kEdgeInset - camHalfWidth, -topInset / 2, 0});
     if (!chaptersMenuContainer) return;
 
     unlockableChapters.clear();
@@ -194,7 +197,7 @@ void AudiobookChaptersMenu::start() {
         any = true;
     }
     const float h = any ? box.size().y : 0.f;
-    const float c = std::max(h + 2.f, camHeight);
+    const float c = std::max(h + 2.f, camHeight) + topInset;
     fitScrollArea(chaptersMenuContainer, c, camHalfHeight, 0.f);
 }
 

@@ -81,6 +81,9 @@ public:
     eng::GameObject* chaptersMenuContainer = nullptr;  // carries the MenuContainer
     std::vector<eng::GameObject*> unlockableChapters;
     float camHalfWidth = 0, camHalfHeight = 0, camHeight = 0;
+    // Room kept free above the first row (on narrow windows the player panel lies there):
+    // the list starts this much lower and may scroll up under the panel.
+    float topInset = 0;
 
     static constexpr float kEdgeInset = 5.285f;
 

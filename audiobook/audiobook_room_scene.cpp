@@ -206,11 +206,37 @@ void buildAudiobookRoom(World& w) {
     auto* room = mgrObj->addComponent<AudiobookRoomManager>();
     room->helpBadge = badge;
     room->defaultButtons = w.instantiate("Prefabs/General/DefaultButtons");
-    // The panel opens between the chapter list and the drawer's handle.
+    // The panel opens between the chapter list and the drawer's handle. Where the window is
+    // too narrow for both side by side (4:3), the panel lies over the list's top and the
+    // list begins below it, so no chapter is hidden until the child scrolls it up; the host
+    // then talks from the lower right corner instead of over the list.
     if (room->defaultButtons)
         if (GameObject* holder = room->defaultButtons->find("AudiobookPlayerContainer")) {
+            constexpr float kPanelHalfW = 7.2f, kPanelHalfH = 3.0f;
             Vec3 p = holder->transform().localPosition();
-            p.x = std::min(-halfWidth + 17.6f, halfWidth - 9.1f);
+            const float beside = -halfWidth + 17.6f, beforeHandle = halfWidth - 9.1f;
+            if (beside <= beforeHandle) {
+                p.x = beside;
+            } else {
+                p.x = std::min(-halfWidth + 0.3f + kPanelHalfW, beforeHandle);
+                const float firstRowTop = halfHeight - 2.15f;
+                chaptersMenu->topInset = firstRowTop - (p.y - kPanelHalfH - 0.25f);
+                if (GameObject* hand = tut->segments.front().animation) {
+                    Vec3 h = hand->transform().localPosition();
+                    hand->transform().setLocalPosition({h.x, h.y - chaptersMenu->topInset, h.z});
+                }
+                // The host waits in the free lower right corner; her words wrap to the room
+                // between her and the list and rise over the easel.
+                if (badgeObj) {
+                    const Vec3 at{halfWidth - 1.75f, -5.7f, 0};
+                    badgeObj->transform().setLocalPosition(at);
+                    const float listRight = AudiobookChaptersMenu::kEdgeInset - halfWidth + kRowSize.x / 2;
+                    if (badge && badge->captionText && badge->captionText->maxWidth > 0) {
+                        const float room = (at.x - 1.5f - 0.3f) - (listRight + 0.2f) - 2 * 0.5f;
+                        badge->captionText->maxWidth = std::min(badge->captionText->maxWidth, room);
+                    }
+                }
+            }
             holder->transform().setLocalPosition(p);
         }
 }

@@ -54,7 +54,7 @@ void putOnLayer(GameObject* o, const std::string& layer, int order) {
 
 void HorseCreatorItem::initialize() {
     // A second call starts the look afresh instead of stacking frames and badges.
-    for (GameObject** made : {&frame_, &horseLayer_, &croupLayer_})
+    for (GameObject** made : {&frame_, &horseLayer_, &croupLayer_, &lineLayer_})
         if (*made) {
             world().destroyImmediate(*made);
             *made = nullptr;
@@ -83,8 +83,12 @@ void HorseCreatorItem::initialize() {
 
     if (r && (itemType == HorseCreatorItemType::Mane || itemType == HorseCreatorItemType::Tail)) {
         // The hair is drawn light grey and takes the horse's hair colour, as on the horse.
-        r->setColor(horseColorFromString(hairColorHex));
+        const eng::Color hair = horseColorFromString(hairColorHex);
+        r->setColor(hair);
         horseLayer_ = cardLayer(art, "_horse", "CardHorse", layer, order - 1);
+        // Its lines, right over it, in a colour that shows on it (light on black hair).
+        lineLayer_ = cardLayer(art, "_line", "CardLines", layer, order);
+        if (auto* lr = lineLayer_->getComponent<SpriteRenderer>()) lr->setColor(horseOutlineColor(hair));
         if (itemType == HorseCreatorItemType::Tail) croupLayer_ = cardLayer(art, "_croup", "CardCroup", layer, order + 1);
     }
 

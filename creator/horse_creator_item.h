@@ -47,6 +47,7 @@ public:
     // the card alone for a tail) behind, the croup over a tail's root in front; else null.
     eng::GameObject* horseLayer() const { return horseLayer_; }
     eng::GameObject* croupLayer() const { return croupLayer_; }
+    eng::GameObject* lineLayer() const { return lineLayer_; }
     // Card height: the plate and the frame are this tall whatever the picture.
     static constexpr float kHeight = 2.8f;
     // Room left and right of the picture inside the plate.
@@ -63,5 +64,6 @@ private:
     eng::GameObject* frame_ = nullptr;
     eng::GameObject* horseLayer_ = nullptr;
     eng::GameObject* croupLayer_ = nullptr;
+    eng::GameObject* lineLayer_ = nullptr;
     int tapSub_ = 0;
 };

@@ -79,7 +79,7 @@ void HorseCreatorManager::start() {
         h->setHorseInfo(horseInfo_);
         h->addPolygonCollider2D();
         h->setTag("Horse");
-        for (GameObject* part : {h->maneNeck, h->maneHead, h->tail})
+        for (GameObject* part : {h->maneNeck, h->maneHead, h->tail, h->maneNeckLine, h->maneHeadLine, h->tailLine})
             if (part) part->setTag("HorseManeTail");
     }
     if (firstHorse()) {

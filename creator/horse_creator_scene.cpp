@@ -157,15 +157,54 @@ struct NameDialog {
 };
 
 // The name dialog: a title, the horse's picture, the name field with the dice and the OK
-// beside it, and a big keyboard whose keys a small finger hits (80 px on a 1280 x 720 window).
+// beside it, and a big keyboard whose keys a small finger hits: 80 px on a 1280 x 720
+// window and as large on every other window, measured by its shorter side.
 NameDialog makeNameDialog(World& w) {
     NameDialog d{};
     d.root = w.create("HorseNameDialog");
-    constexpr float kPanelW = 23.4f, kPanelH = 12.2f;
-    GameObject* panel = scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l", {}, "UI", 20);
+    constexpr float kPanelW = 23.4f, kPanelTop = 6.1f;
+
+    // The default buttons (top left) and back (top right) are drawn above the dialog and
+    // stay usable, so the panel lies below their bar and, on narrow windows, shrinks to fit.
+    const float hw = currentHalfWidth();
+    constexpr float kGap = 0.2f;
+    constexpr float kBarBottom = 5.45f;  // lower end of the buttons' bar
+    constexpr float kBottom = -7.6f;     // the window's lower edge, a little inside
+    const float fitWidth = std::min(1.f, (2 * hw - 2 * kGap) / kPanelW);
+
+    // German keyboard: QWERTZ in rows of ten, the umlauts and ß at the ends, and a last row
+    // with a wide space bar and delete. Rows of ten let the keys grow enough on a 4:3 window,
+    // where the panel is fitted narrower: the keys then grow inside it to keep their size on
+    // the screen, and the panel grows taller for them.
+    struct K {
+        const char* name;
+        const char* letter;
+    };
+    const std::vector<std::vector<K>> rows = {
+        {{"Q", "Q"}, {"W", "W"}, {"E", "E"}, {"R", "R"}, {"T", "T"}, {"Z", "Z"}, {"U", "U"}, {"I", "I"}, {"O", "O"},
+         {"P", "P"}},
+        {{"A", "A"}, {"S", "S"}, {"D", "D"}, {"F", "F"}, {"G", "G"}, {"H", "H"}, {"J", "J"}, {"K", "K"}, {"L", "L"},
+         {"UE", "Ü"}},
+        {{"Y", "Y"}, {"X", "X"}, {"C", "C"}, {"V", "V"}, {"B", "B"}, {"N", "N"}, {"M", "M"}, {"OE", "Ö"},
+         {"AE", "Ä"}, {"SZ", "ß"}},
+    };
+    constexpr float kKeyArtW = 1.3f, kKeyArtH = 1.4f, kDeleteArtW = 2.4f;
+    // A little over the smallest size, so rounding never takes a key below it.
+    const float keyScale = std::max(1.34f, (MinTouchSize::kMinWorld + 0.03f) / (kKeyArtW * fitWidth));
+    const float keyW = kKeyArtW * keyScale, keyH = kKeyArtH * keyScale;
+    const float pitchX = keyW + 0.2f, pitchY = keyH + 0.15f;
+    const auto column = [&](float c) { return (c - 4.5f) * pitchX; };
+    const float topRowY = 2.5f - keyH / 2;  // just under the name row
+    const float lastRowY = topRowY - 3 * pitchY;
+    const float panelH = std::max(12.2f, kPanelTop - (lastRowY - keyH / 2 - 0.35f));
+    const float k = std::min(fitWidth, (kBarBottom - kGap - kBottom) / panelH);
+    const float panelCenterY = kPanelTop - panelH / 2;
+
+    GameObject* panel =
+        scenekit::sprite(w, d.root, "Panel", "Sprites/UI/dialog_panel_l", {0, panelCenterY, 0}, "UI", 20);
     if (auto* r = panel->getComponent<SpriteRenderer>()) {
         r->drawMode = SpriteRenderer::DrawMode::Sliced;
-        r->size = {kPanelW, kPanelH};
+        r->size = {kPanelW, panelH};
     }
     auto* title = scenekit::text(w, d.root, "Title", "Wie soll dein Pferd heißen?", {0, 5.15f, 0}, 0.8f, "UI", 22)
                       ->getComponent<TextRenderer>();
@@ -209,55 +248,31 @@ NameDialog makeNameDialog(World& w) {
     ok->addComponent<HorseNameOKBtn>();
     input->submitButton = ok;
 
-    // German keyboard: QWERTZ with the umlauts, ß and delete, and a wide space bar.
-    struct K {
-        const char* name;
-        const char* letter;
-    };
-    const std::vector<std::vector<K>> rows = {
-        {{"Q", "Q"}, {"W", "W"}, {"E", "E"}, {"R", "R"}, {"T", "T"}, {"Z", "Z"}, {"U", "U"}, {"I", "I"}, {"O", "O"},
-         {"P", "P"}, {"UE", "Ü"}},
-        {{"A", "A"}, {"S", "S"}, {"D", "D"}, {"F", "F"}, {"G", "G"}, {"H", "H"}, {"J", "J"}, {"K", "K"}, {"L", "L"},
-         {"OE", "Ö"}, {"AE", "Ä"}},
-        {{"Y", "Y"}, {"X", "X"}, {"C", "C"}, {"V", "V"}, {"B", "B"}, {"N", "N"}, {"M", "M"}, {"SZ", "ß"}},
-    };
-    constexpr float kKeyScale = 1.34f;  // the key art is 1.3 units wide
-    const float pitch = 1.3f * kKeyScale + 0.2f;
-    const float rowY[] = {1.55f, -0.5f, -2.55f};
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const float width = rows[r].size() * pitch + (r == 2 ? 3.5f : 0.f);
-        float x = -width / 2 + pitch / 2;
-        for (const K& k : rows[r]) {
-            GameObject* key_ = key(w, d.root, std::string("Key_") + k.name, "Sprites/UI/key", {x, rowY[r], 0}, input,
-                                   HorseNameKey::Kind::Letter, k.letter);
-            key_->transform().setLocalScale({kKeyScale, kKeyScale, 1});
-            x += pitch;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const K& kk = rows[r][c];
+            GameObject* key_ = key(w, d.root, std::string("Key_") + kk.name, "Sprites/UI/key",
+                                   {column(float(c)), topRowY - float(r) * pitchY, 0}, input,
+                                   HorseNameKey::Kind::Letter, kk.letter);
+            key_->transform().setLocalScale({keyScale, keyScale, 1});
         }
-        if (r == 2) {
-            GameObject* del = key(w, d.root, "Key_Delete", "Sprites/UI/key_delete", {x - pitch / 2 + 0.2f + 1.6f, rowY[r], 0},
-                                  input, HorseNameKey::Kind::Delete, "");
-            del->transform().setLocalScale({kKeyScale, kKeyScale, 1});
-        }
-    }
-    key(w, d.root, "Key_Space", "Sprites/UI/key_wide", {0, -4.6f, 0}, input, HorseNameKey::Kind::Space, "",
-        {9.0f, 1.8f});
+    // The last row: the two columns on the left stay free for the host, the space bar takes
+    // the next six, delete the last two.
+    key(w, d.root, "Key_Space", "Sprites/UI/key_wide", {(column(2) + column(7)) / 2, lastRowY, 0}, input,
+        HorseNameKey::Kind::Space, "", {6 * keyW + 5 * 0.2f, keyH});
+    GameObject* del = key(w, d.root, "Key_Delete", "Sprites/UI/key_delete", {(column(8) + column(9)) / 2, lastRowY, 0},
+                          input, HorseNameKey::Kind::Delete, "");
+    del->transform().setLocalScale({(2 * keyW + 0.2f) / kDeleteArtW, keyScale, 1});
 
-    // The default buttons (top left) and back (top right) are drawn above the dialog and
-    // stay usable, so the panel lies below their bar and, on narrow windows, shrinks to fit.
-    const float hw = currentHalfWidth();
-    constexpr float kGap = 0.2f;
-    constexpr float kBarBottom = 5.45f;  // lower end of the buttons' bar
-    constexpr float kBottom = -7.6f;     // the window's lower edge, a little inside
-    const float k = std::min({1.f, (2 * hw - 2 * kGap) / kPanelW, (kBarBottom - kGap - kBottom) / kPanelH});
-    const Vec3 at{0, (kBarBottom - kGap + kBottom) / 2, 0};
+    const Vec3 at{0, (kBarBottom - kGap + kBottom) / 2 - panelCenterY * k, 0};
     d.root->transform().setLocalPosition(at);
     d.root->transform().setLocalScale({k, k, 1});
 
-    // Yola or Ilvy praise the horse and ask for its name from the lower left corner, beside
-    // the space bar, at full size wherever the panel went.
+    // Yola or Ilvy praise the horse and ask for its name from the free corner of the last
+    // row, at full size wherever the panel went, low enough to leave the letters uncovered.
     d.badge = w.instantiate("Prefabs/UI/ExplainBadge", d.root);
     d.badge->setName("HorseNameBadge");
-    const Vec3 badgeAt{std::max(-11.0f * k, -hw + 1.55f), std::max(at.y - 5.1f * k, -7.68f + 1.55f), 0};
+    const Vec3 badgeAt{std::max(at.x + column(0.5f) * k, -hw + 1.55f), -7.68f + 1.55f, 0};
     d.badge->transform().setLocalPosition({(badgeAt.x - at.x) / k, (badgeAt.y - at.y) / k, 0});
     d.badge->transform().setLocalScale({1 / k, 1 / k, 1});
     d.root->setActive(false);

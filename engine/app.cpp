@@ -207,6 +207,7 @@ bool App::init(const AppOptions& opts, std::string& error) {
             error = std::string("software renderer: ") + SDL_GetError();
             return false;
         }
+        detail::setSoftwareTarget(renderer_, target_);
         Screen::setSize(opts.width, opts.height);
     } else {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -287,6 +288,9 @@ void App::frame() {
     auto& b = backend();
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     const std::string scene = frameStats_ ? World::get().activeSceneName() : std::string();
+    // The first frame of a scene just switched to runs its starts and is not drawn: the
+    // screen keeps the picture before it for that frame.
+    const bool hidden = World::get().firstFrameHidden();
     double physicsMs = 0, drawMs = 0, idleMs = 0;
     Input::get().beginFrame();
     auto& script = ScriptDriver::get();
@@ -318,7 +322,14 @@ void App::frame() {
     world.runRoutines();
     world.runLateUpdate();
     Resources::get().pump();
-    if (!opts_.headless && renderer_) {
+    if (hidden) {
+        // What the scene shows is asked for now, so it is decoded for its first drawing, and
+        // its texts are set (the drawing's other big share). Its draw time stays 0: the
+        // frame is not drawn.
+        int w = 0, h = 0;
+        if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+        detail::prepareDrawing(renderer_, w, h);
+    } else if (!opts_.headless && renderer_) {
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();
         SDL_RenderPresent(renderer_);
@@ -339,10 +350,28 @@ void App::frame() {
         drawMs = msSince(drawStart);
     }
     world.endFrame();
+    // Screenshots and checks of a script are the tests' work, not the game's.
+    const double lookingMs = script.active() || script.finished() ? script.takeLookingMs() : 0.0;
     if (frameStats_) {
         // The pause that keeps a window at 60 frames a second is not work of this frame.
-        const double totalMs = msSince(frameStart) - idleMs;
+        const double totalMs = std::max(0.0, msSince(frameStart) - idleMs - lookingMs);
         writeFrameStats(scene, std::max(0.0, totalMs - physicsMs - drawMs), physicsMs, drawMs, totalMs);
+        if (lookingMs >= 1.0)
+            std::fprintf(frameStats_, "# script %llu %.3f (screenshots and checks, not in the frame)\n",
+                         static_cast<unsigned long long>(statsFrame_), lookingMs);
+    }
+    if (opts_.headless) {
+        // A window draws the pictures that have arrived and never waits for one; a headless
+        // run draws complete frames, so it waits for the decodes asked for in this frame
+        // (the next screen's images, as the loading screen shows) here, between frames,
+        // where a window would go on drawing. The wait is noted in the frame timings.
+        const Uint64 waitStart = SDL_GetPerformanceCounter();
+        const size_t images = Resources::get().finishImageDecodes();
+        if (frameStats_ && images > 0) {
+            std::fprintf(frameStats_, "# wait %llu %.3f (%zu images decoded on workers after this frame)\n",
+                         static_cast<unsigned long long>(statsFrame_), msSince(waitStart), images);
+            std::fflush(frameStats_);
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <map>
 #include <set>
@@ -414,7 +416,28 @@ std::vector<Vec2> simplifyClosed(const std::vector<Vec2>& p, float eps) {
 // corners (image coordinates, y down). Follows pixel edges with the opaque side on the
 // right; at a corner shared by two diagonal pixels it turns right, so such pixels make
 // separate outlines.
+std::vector<std::vector<Vec2>> traceOutlinesOf(const Sprite& s, int threshold);
+
+// Outlines are traced once per picture and threshold: a horse shown again (in the box, on
+// the next visit to the creator) reuses them.
 std::vector<std::vector<Vec2>> traceOutlines(const Sprite& s, int threshold) {
+    if (!s.texture || s.w <= 0 || s.h <= 0) return {};
+    if (s.texture->path().empty()) return traceOutlinesOf(s, threshold);  // made in memory
+    static std::unordered_map<std::string, std::vector<std::vector<Vec2>>> cache;
+    char dims[96];
+    std::snprintf(dims, sizeof dims, "|%d|%d|%d|%d|%d|%d|%d", s.texture->width(), s.texture->height(), s.x, s.y, s.w,
+                  s.h, threshold);
+    std::string key = s.texture->path() + dims;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto loops = traceOutlinesOf(s, threshold);
+    // A damaged picture (no pixels) is not remembered: its file may be mended.
+    if (s.texture->failed()) return loops;
+    if (cache.size() >= 512) cache.clear();
+    cache.emplace(std::move(key), loops);
+    return loops;
+}
+
+std::vector<std::vector<Vec2>> traceOutlinesOf(const Sprite& s, int threshold) {
     const int w = s.w, h = s.h;
     std::vector<std::vector<Vec2>> loops;
     if (!s.texture || w <= 0 || h <= 0) return loops;

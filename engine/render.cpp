@@ -14,6 +14,7 @@
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
+#include "engine/software_draw.h"
 #include "engine/sorting_layers.h"
 #include "engine/world.h"
 
@@ -112,6 +113,7 @@ void collect(GameObject* o, Frame& f) {
 }
 
 void flush(Frame& f) {
+    detail::drawPendingSoftware(f.renderer);
     if (!f.indices.empty()) {
         if (f.batchTex) SDL_SetTextureBlendMode(f.batchTex, f.batchBlend);
         SDL_RenderGeometry(f.renderer, f.batchTex, f.verts.data(), static_cast<int>(f.verts.size()),
@@ -129,7 +131,7 @@ SDL_Color toSdl(Color c) {
 // One textured quad given by local corners (x0,y0)-(x1,y1) and texture coordinates
 // (u0,v0) at the top-left and (u1,v1) at the bottom-right; skipped when off screen.
 void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, float y0, float x1, float y1,
-          float u0, float v0, float u1, float v1, SDL_Color col, SDL_Texture* tex) {
+          float u0, float v0, float u1, float v1, SDL_Color col, SDL_Texture* tex, const Sprite* picture = nullptr) {
     Vec2 p[4] = {m.apply(x0, y1), m.apply(x1, y1), m.apply(x1, y0), m.apply(x0, y0)};
     SDL_FPoint sp[4];
     float mnx = 1e30f, mxx = -1e30f, mny = 1e30f, mxy = -1e30f;
@@ -142,6 +144,16 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
         mxy = std::max(mxy, sp[i].y);
     }
     if (mxx < 0 || mxy < 0 || mnx > v.halfW * 2 || mny > v.screenH) return;  // off screen
+    if (f.software && picture && (m.b != 0 || m.c != 0)) {
+        // Turned or slanted on a software target: mapped by the engine, blended as a copy.
+        flush(f);
+        const float tw = static_cast<float>(picture->texture->width()), th = static_cast<float>(picture->texture->height());
+        const SDL_Rect within{picture->x, picture->y, picture->w, picture->h};
+        if (detail::drawSoftwareParallelogram(f.renderer, detail::textureId(tex), picture->texture->surface(), within, sp, u0 * tw, v0 * th,
+                                              u1 * tw, v1 * th, col, static_cast<int>(v.halfW * 2),
+                                              static_cast<int>(v.screenH)))
+            return;
+    }
     if (m.b == 0 && m.c == 0) {
         // Upright quads snap to whole pixels, so the pieces of a sliced sprite meet without
         // seams (the software renderer draws these as rectangle copies).
@@ -400,6 +412,18 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
                     return;
                 }
             }
+            if (onScreen && dw >= s->w && dh >= s->h && (dw != s->w || dh != s->h) && dw <= 16384 && dh <= 16384) {
+                // Shown larger: every screen pixel picks its pixel from the image itself
+                // (after what is batched; such pictures in a row are drawn together).
+                if (!f.indices.empty()) flush(f);
+                const bool mirrorX = r.flipX != (m.a < 0), mirrorY = r.flipY != (m.d < 0);
+                const bool opaque = col.a == 255 && detail::textureOpaque(tex);
+                if (detail::drawSoftwareEnlarged(f.renderer, detail::textureId(tex), s->texture->surface(),
+                                                 {s->x, s->y, s->w, s->h}, static_cast<int>(std::min(sx0, sx1)),
+                                                 static_cast<int>(std::min(sy0, sy1)), dw, dh, mirrorX, mirrorY, col,
+                                                 opaque))
+                    return;
+            }
             if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
                 if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
                     float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;
@@ -414,7 +438,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
                 }
             }
         }
-        quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex);
+        quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex, s);
         return;
     }
     // Flipping mirrors the local rectangle; build it unflipped and mirror the columns/rows.
@@ -446,7 +470,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             for (int i = 0; i < 3; ++i)
                 if (xs[i + 1] > xs[i] && ys[j] > ys[j + 1])
                     quad(f, v, m, scale, xs[i], ys[j + 1], xs[i + 1], ys[j], us[i], vs[j], us[i + 1], vs[j + 1], col,
-                         tex);
+                         tex, s);
         return;
     }
     // Tiled: whole sprites from the bottom-left corner, the last row and column cut.
@@ -461,7 +485,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             float x0 = lr.x0 + i * ts.x, x1 = std::min(lr.x1, x0 + ts.x);
             float fx = (x1 - x0) / ts.x;
             // A cut tile shows the part of the sprite nearest the tile's origin.
-            quad(f, v, m, scale, x0, y0, x1, y1, u0, v1 - dv * fy, u0 + du * fx, v1, col, tex);
+            quad(f, v, m, scale, x0, y0, x1, y1, u0, v1 - dv * fy, u0 + du * fx, v1, col, tex, s);
         }
     }
 }
@@ -475,7 +499,8 @@ int crispPointSize(float linePx, float heightPerPoint) {
     return std::clamp(p, 6, 320);
 }
 
-void drawText(Frame& f, const View& v, const TextRenderer& t) {
+// With `draw` false only the line textures are made (ready for the next drawing).
+void drawText(Frame& f, const View& v, const TextRenderer& t, bool draw = true) {
     const detail::TextLayout& lay = detail::textLayout(t);
     if (!lay.valid || lay.lines.empty() || t.fontSize <= 0) return;
     detail::Affine2 m = detail::worldAffine(t.gameObject());
@@ -500,7 +525,7 @@ void drawText(Frame& f, const View& v, const TextRenderer& t) {
             if (line.text.empty()) continue;
             int tw = 0, th = 0;
             SDL_Texture* tex = detail::textTexture(f.renderer, t.font, pt, pass == 0 ? outlinePx : 0, line.text, tw, th);
-            if (!tex) continue;
+            if (!tex || !draw) continue;
             float lw = line.width;
             float x0 = t.alignment == TextRenderer::Align::Left ? 0.f
                        : t.alignment == TextRenderer::Align::Center ? -lw * 0.5f
@@ -587,13 +612,35 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
         flush(f);
     }
     detail::sweepTextTextures();
+    detail::endSoftwareFrame();
     if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
     if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
 }
 
 namespace detail {
+void prepareDrawing(SDL_Renderer* renderer, int width, int height) {
+    Frame f;
+    f.renderer = renderer;
+    for (GameObject* root : World::get().roots()) collect(root, f);
+    for (const Item& it : f.items)
+        if (it.sprite)
+            if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture) sp->texture->request();
+    if (!renderer || width <= 0 || height <= 0) return;
+    const auto& layerNames = SortingLayers::names();
+    for (Camera* cam : f.cameras) {
+        View view = makeView(*cam, width, height);
+        for (const Item& it : f.items)
+            if (it.text && it.layer >= 0 && it.layer < static_cast<int>(layerNames.size()) &&
+                cam->drawsLayer(layerNames[it.layer]))
+                drawText(f, view, *it.text, false);
+    }
+}
+
+SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }
+
 void releaseRendererCaches(SDL_Renderer* r) {
     releaseTextTextures(r);
+    releaseSoftwareScratch(r);
     Frame& f = frameState();
     sweepScaled(f, false, r);
     if (f.renderer == r) {

@@ -8,6 +8,8 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 
 namespace eng {
 class GameObject;
@@ -60,9 +62,21 @@ void tagTexture(SDL_Texture* t, bool opaque);
 uint64_t textureId(SDL_Texture* t);
 bool textureOpaque(SDL_Texture* t);
 
+// An area-averaged copy (dw x dh, 32-bit ARGB) of rectangle `r` of `src`; nullptr when `src`
+// is not 32-bit ARGB.
+SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh);
+
+// The image a software renderer made over an image of the engine's own draws into (the
+// headless game, test canvases): some pictures are then drawn straight into it. nullptr
+// forgets it; releaseRendererCaches does too.
+void setSoftwareTarget(SDL_Renderer* renderer, SDL_Surface* target);
+
 // Drops everything the drawing keeps for `r` (text and scaled textures); call it before
 // destroying the renderer, with Texture::releaseTexturesOf.
 void releaseRendererCaches(SDL_Renderer* r);
+// Gets the world's next drawing ready without drawing: asks for the decodes of every image
+// it shows and makes the textures of its texts.
+void prepareDrawing(SDL_Renderer* renderer, int width, int height);
 
 }  // namespace detail
 }  // namespace eng

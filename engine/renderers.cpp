@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/game_object.h"
 #include "engine/render_internal.h"
@@ -306,14 +307,23 @@ SDL_Texture* textTexture(SDL_Renderer* r, const std::string& font, int pointSize
 void sweepTextTextures() {
     uint64_t now = ++textFrame();
     if (now % 30 != 0) return;
+    // Texts not drawn for a while stay, the most recently drawn first, up to a small budget
+    // of pixels: going back to a screen (the map after the creator) finds its texts ready.
+    constexpr size_t kUnusedPixels = 1u << 20;
     auto& cache = textTextures();
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (now - it->second.lastUsed > 30) {
-            SDL_DestroyTexture(it->second.tex);
-            it = cache.erase(it);
-        } else {
-            ++it;
+    std::vector<std::unordered_map<std::string, TextTex>::iterator> unused;
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (now - it->second.lastUsed > 30) unused.push_back(it);
+    std::sort(unused.begin(), unused.end(), [](auto& a, auto& b) { return a->second.lastUsed > b->second.lastUsed; });
+    size_t kept = 0;
+    for (auto& it : unused) {
+        const size_t px = static_cast<size_t>(it->second.w) * it->second.h;
+        if (kept + px <= kUnusedPixels) {
+            kept += px;
+            continue;
         }
+        SDL_DestroyTexture(it->second.tex);
+        cache.erase(it);
     }
 }
 

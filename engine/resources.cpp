@@ -8,6 +8,7 @@
 #include <cmath>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/png_decode.h"
 #include "engine/render_internal.h"
 #include "engine/workers.h"
 
@@ -68,52 +70,6 @@ SDL_Surface* loadSurface(const std::string& file) {
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     return s;
-}
-
-// Area-averaging reduction of an ARGB8888 surface to w x h, in premultiplied alpha so
-// transparent pixels do not darken the edges.
-SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
-    std::vector<int> xs(static_cast<size_t>(w) + 1);
-    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
-    for (int y = 0; y < h; ++y) {
-        int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
-            int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
-            uint32_t sa = 0, sr = 0, sg = 0, sb = 0, n = 0;
-            uint32_t pr = 0, pg = 0, pb = 0;  // plain sums, for blocks without any transparency
-            for (int yy = y0; yy < y1; ++yy) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + yy * src->pitch);
-                for (int xx = x0; xx < x1; ++xx) {
-                    uint32_t p = row[xx], a = p >> 24;
-                    uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-                    sa += a;
-                    pr += r;
-                    pg += g;
-                    pb += b;
-                    sr += r * a;
-                    sg += g * a;
-                    sb += b * a;
-                    ++n;
-                }
-            }
-            uint32_t px = 0;
-            if (sa == 255 * n) {
-                // Opaque (map tiles, backgrounds): a plain average, a multiply for the division.
-                const float inv = 1.f / static_cast<float>(n);
-                px = 0xFF000000u | (static_cast<uint32_t>(pr * inv + 0.5f) << 16) |
-                     (static_cast<uint32_t>(pg * inv + 0.5f) << 8) | static_cast<uint32_t>(pb * inv + 0.5f);
-            } else if (sa > 0) {
-                uint32_t a = (sa + n / 2) / n;
-                px = (a << 24) | (((sr + sa / 2) / sa) << 16) | (((sg + sa / 2) / sa) << 8) | ((sb + sa / 2) / sa);
-            }
-            dst[x] = px;
-        }
-    }
-    return out;
 }
 
 // The same for a picture without alpha as the PNG loader gives it (three bytes a pixel,
@@ -205,7 +161,17 @@ struct DecodeJob : workers::Job {
         if (surface) SDL_FreeSurface(surface);
     }
     void run() override {
-        SDL_Surface* s = nullptr;
+        // The content's PNGs are read row by row straight into the size they are kept at;
+        // anything else goes through the general loader.
+        bool unsupported = false;
+        SDL_Surface* s = decodePngAtSize(file, width, height, unsupported, error);
+        if (!unsupported) {
+            surface = s;
+            opaque = s && (knownOpaque >= 0 ? knownOpaque == 1 : allOpaque(s));
+            uniform = sameColour(s, uniformArgb);
+            return;
+        }
+        error.clear();
         SDL_Surface* raw = IMG_Load(file.c_str());
         if (raw && raw->format->format == SDL_PIXELFORMAT_RGB24 && (raw->w != width || raw->h != height)) {
             s = shrinkRgb24(raw, width, height);
@@ -220,7 +186,7 @@ struct DecodeJob : workers::Job {
         if (!s) {
             if (error.empty()) error = IMG_GetError();
         } else if (s->w != width || s->h != height) {
-            SDL_Surface* small = shrink(s, width, height);
+            SDL_Surface* small = shrinkArgb(s, width, height);
             SDL_FreeSurface(s);
             s = small;
             if (!s) error = "out of memory";
@@ -262,8 +228,9 @@ Texture::Texture(std::shared_ptr<detail::DecodeJob> job, int w, int h, std::stri
 
 Texture::~Texture() {
     liveTextures().erase(this);
-    if (texture_) SDL_DestroyTexture(texture_);
+    // A surface over the texture's pixels goes first; it does not own them.
     if (surface_) SDL_FreeSurface(surface_);
+    if (texture_) SDL_DestroyTexture(texture_);
 }
 
 void Texture::adopt() const {
@@ -324,14 +291,86 @@ bool Texture::uniformColour(uint32_t& argb) const {
     return uniform_ == 1;
 }
 
+namespace {
+
+bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// A software renderer's texture is a block of pixels in main memory, like our own copy. The
+// image is put into a streaming texture, whose pixels the renderer hands out as they are,
+// and our copy is let go: what reads pixels (hit shapes, resized copies) reads the texture's.
+// Returns the texture with `view` a surface over its pixels, or nullptr (then nothing changed).
+SDL_Texture* sharedTexture(SDL_Renderer* r, SDL_Surface* s, SDL_Surface*& view) {
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || !isSoftware(r)) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (!t) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
+                    static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    SDL_UnlockTexture(t);
+    // The software renderer locks in place: a second lock gives the same pixels back. Anything
+    // else (a renderer keeping a staging copy) keeps our own copy instead.
+    void* again = nullptr;
+    int pitch2 = 0;
+    if (SDL_LockTexture(t, nullptr, &again, &pitch2) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_UnlockTexture(t);
+    if (again != pixels || pitch2 != pitch) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, s->w, s->h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
+void Texture::dropTexture() {
+    if (!texture_) return;
+    if (sharesPixels_) {
+        // Our pixels are the texture's: take an own copy before it goes.
+        SDL_Surface* own = SDL_DuplicateSurface(surface_);
+        SDL_FreeSurface(surface_);
+        surface_ = own;
+        sharesPixels_ = false;
+    }
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    textureRenderer_ = nullptr;
+}
+
 SDL_Texture* Texture::textureFor(SDL_Renderer* r) {
     if (!r) return nullptr;
     request();
     if (!ready() && !Resources::get().drawWaitsForImages()) return nullptr;
     if (!surface()) return nullptr;
     if (texture_ && textureRenderer_ == r) return texture_;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTextureFromSurface(r, surface_);
+    dropTexture();
+    if (!surface_) return nullptr;
+    SDL_Surface* view = nullptr;
+    texture_ = sharedTexture(r, surface_, view);
+    if (texture_) {
+        SDL_FreeSurface(surface_);
+        surface_ = view;
+        sharesPixels_ = true;
+    } else {
+        texture_ = SDL_CreateTextureFromSurface(r, surface_);
+    }
     textureRenderer_ = texture_ ? r : nullptr;
     if (texture_) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
@@ -353,13 +392,10 @@ int Texture::alphaAt(int x, int y) const {
 }
 
 void Texture::releaseTexturesOf(SDL_Renderer* r) {
-    for (Texture* t : liveTextures()) {
-        if (t->texture_ && t->textureRenderer_ == r) {
-            SDL_DestroyTexture(t->texture_);
-            t->texture_ = nullptr;
-            t->textureRenderer_ = nullptr;
-        }
-    }
+    // One at a time: an image sharing its texture's pixels gets its own copy as that
+    // texture goes, so the pixels are never held twice over.
+    for (Texture* t : liveTextures())
+        if (t->texture_ && t->textureRenderer_ == r) t->dropTexture();
 }
 
 Font::~Font() {
@@ -842,6 +878,15 @@ bool Resources::prefetchPending() const {
 void Resources::finishDecodes() {
     workers::waitAll();
     pump();
+}
+
+size_t Resources::finishImageDecodes() {
+    std::vector<Texture*> waiting;
+    for (Texture* t : liveTextures())
+        if (t->job_ && t->submitted_ && !t->job_->done()) waiting.push_back(t);
+    for (Texture* t : waiting) workers::wait(*t->job_);
+    pump();
+    return waiting.size();
 }
 
 size_t Resources::cachedCount() const {

@@ -21,7 +21,8 @@ struct ClipJob;
 }  // namespace detail
 
 // Pixels of one image file. The surface stays in memory (for alpha tracing); the GPU
-// texture is made lazily by the renderer that draws it. An image from the content folder
+// texture is made lazily by the renderer that draws it. On a software renderer the two are
+// one block of pixels: the surface then looks at the texture's pixels. An image from the content folder
 // is decoded on a worker thread: its size is known at once, its pixels arrive later.
 class Texture {
 public:
@@ -56,7 +57,9 @@ public:
 private:
     friend class Resources;
     void adopt() const;  // takes the finished decode's pixels (main thread)
+    void dropTexture();  // destroys the GPU copy, keeping the pixels
     mutable SDL_Surface* surface_;
+    bool sharesPixels_ = false;  // surface_ is a view of the software texture's pixels
     mutable std::shared_ptr<detail::DecodeJob> job_;
     mutable bool submitted_ = true;
     mutable int opaque_ = -1;  // -1: not known yet
@@ -154,6 +157,10 @@ public:
 
     // Waits until every decode asked for so far is done.
     void finishDecodes();
+    // Waits for the images whose decodes have been asked for (not for other work on the
+    // workers) and takes them in; returns how many it waited for. Headless runs call it
+    // between frames, where a window would go on drawing while the pictures arrive.
+    size_t finishImageDecodes();
     // Headless runs and tests draw complete frames: the renderer waits for images still
     // being decoded. A window draws what has arrived and never waits.
     void setDrawWaitsForImages(bool wait) { drawWaits_ = wait; }

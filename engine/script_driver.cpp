@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "engine/app.h"
 #include "engine/camera.h"
@@ -123,6 +125,7 @@ struct DriverState {
     bool started = false;
     int frame = 0, frames = 0;
     double waited = 0;
+    double lookingMs = 0;  // time in steps that only look, since the app last asked
     Vec2 from, to;
     Key key = Key::Space;
     std::string note;  // extra words for the report line
@@ -248,6 +251,12 @@ bool needArgs(const Step& s, size_t n, const char* usage, std::string& error) {
 }
 
 // Runs (a frame of) one step.
+// Steps that change nothing in the game: they take pictures, compare or read files.
+bool onlyLooks(const std::string& cmd) {
+    return cmd == "screenshot" || cmd == "log" || cmd == "audio-mark" || cmd.rfind("expect-", 0) == 0 ||
+           cmd.rfind("dump-", 0) == 0;
+}
+
 Outcome run(const Step& s, std::string& error) {
     DriverState& d = st();
     const std::string& cmd = s.args[0];
@@ -516,6 +525,7 @@ bool ScriptDriver::loadText(const std::string& text, std::string& error) {
 bool ScriptDriver::active() const { return st().loaded && !st().finished; }
 bool ScriptDriver::finished() const { return st().finished; }
 bool ScriptDriver::failed() const { return st().failed; }
+double ScriptDriver::takeLookingMs() { return std::exchange(st().lookingMs, 0.0); }
 
 void ScriptDriver::tick() {
     DriverState& d = st();
@@ -523,7 +533,10 @@ void ScriptDriver::tick() {
     while (d.pc < d.steps.size()) {
         const Step& s = d.steps[d.pc];
         std::string error;
+        const auto t0 = std::chrono::steady_clock::now();
         Outcome o = run(s, error);
+        if (onlyLooks(s.args[0]))
+            d.lookingMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (o == Outcome::Pending) return;
         report(s, o == Outcome::Done, error);
         d.started = false;

@@ -27,6 +27,9 @@ public:
     void tick();
     bool finished() const;
     bool failed() const;
+    // Milliseconds spent since the last call in steps that only look at the game (a
+    // screenshot, an expectation, a dump): the tests' work, not the game's.
+    double takeLookingMs();
 };
 
 }  // namespace eng

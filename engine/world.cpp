@@ -371,10 +371,10 @@ void World::runFixedUpdate() {
 
 void World::endFrame() {
     collectDestroyed();
-    if (sceneJustBuilt_) {
+    firstFrameHidden_ = false;
+    if (framesUntilLoaded_ > 0 && --framesUntilLoaded_ == 0) {
         // The new scene has had its starts and its first drawing: what it did not take up
         // may go now.
-        sceneJustBuilt_ = false;
         Resources::get().sceneLoaded();
     }
     if (pendingAsync_) {
@@ -422,6 +422,9 @@ void World::applyPendingSceneLoad() {
 void World::loadSceneNow(const std::string& name) {
     pendingScene_.clear();
     switchScene(name);
+    // Built outside a frame (start-up, tests): its first frame is drawn as usual.
+    firstFrameHidden_ = false;
+    framesUntilLoaded_ = 1;
 }
 
 void World::switchScene(const std::string& name) {
@@ -436,8 +439,15 @@ void World::switchScene(const std::string& name) {
     for (auto* r : roots)
         if (!r->persistent_) killObject(r);
     activeScene_ = name;
+    // Left before its release was due: the scene before counts as loaded now.
+    if (framesUntilLoaded_ > 0) Resources::get().sceneLoaded();
     Resources::get().sceneBuilding(name);
-    sceneJustBuilt_ = true;
+    // A scene built at the end of a frame starts in the next one and is drawn from the one
+    // after: its starts and its first drawing then fall in different frames, and the screen
+    // keeps the picture before it meanwhile. Its release of unused resources waits one
+    // frame more, so it does not add to the first drawing.
+    firstFrameHidden_ = true;
+    framesUntilLoaded_ = 3;
     Batch b(*this);
     it->second(*this);
 }

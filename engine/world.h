@@ -114,6 +114,9 @@ public:
     void runFixedUpdate();     // fixedUpdate()
     void endFrame();           // deferred destroys, then a pending scene switch
     uint64_t frameCount() const { return frame_; }
+    // The current frame is the first of a scene switched to at the end of the last one: it
+    // runs the scene's starts and updates but is not drawn (the app keeps the last picture).
+    bool firstFrameHidden() const { return firstFrameHidden_; }
 
     // ---- routines (used by Component) ----
     RoutineHandle startRoutine(Component* owner, Routine r);
@@ -158,7 +161,8 @@ private:
     std::string pendingScene_;
     std::shared_ptr<SceneLoad> pendingAsync_;
     int asyncFrames_ = 0;
-    bool sceneJustBuilt_ = false;
+    bool firstFrameHidden_ = false;
+    int framesUntilLoaded_ = 0;  // end of frames until Resources::sceneLoaded()
     std::list<RoutineRec> routines_;
     uint64_t nextRoutineId_ = 1;
 };

@@ -1,5 +1,6 @@
 #include "guidance/explain_badge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/lumo_control.h"
@@ -229,8 +230,15 @@ void ExplainBadge::showCaption(const std::string& text) {
     const float sx = std::abs(scale.x) > 1e-4f ? std::abs(scale.x) : 1.f;
     const float sy = std::abs(scale.y) > 1e-4f ? std::abs(scale.y) : 1.f;
     const float worldOffset = 1.5f * sx + 0.3f + padX + w / 2;
+    // Beside the badge, a little above its middle; a tall bubble of a badge near the
+    // screen's lower or upper edge moves up or down so all of its words stay on screen.
+    const float halfH = h / 2 + padY, screenHalfH = 7.68f - 0.1f;
+    const float badgeY = transform().position().y;
+    float bubbleY = badgeY + 0.3f;
+    bubbleY = std::max(bubbleY, -screenHalfH + halfH);
+    bubbleY = std::min(bubbleY, std::max(screenHalfH - halfH, -screenHalfH + halfH));
     caption->transform().setLocalScale({1 / sx, 1 / sy, 1});
-    caption->transform().setLocalPosition({(onRight ? -worldOffset : worldOffset) / sx, 0.3f, 0});
+    caption->transform().setLocalPosition({(onRight ? -worldOffset : worldOffset) / sx, (bubbleY - badgeY) / sy, 0});
     caption->setActive(true);
 }
 

@@ -135,6 +135,11 @@ void Horse::setHorseInfo(std::shared_ptr<HorseInfo> info) {
     load(maneHead, horseManeHeadSpritePath(drawnManeStyle(h.maneID)));
     tint(maneNeck, hair);
     tint(maneHead, hair);
+    const Color hairLine = horseOutlineColor(hair);
+    load(tailLine, horseTailSpritePath(drawnTailStyle(h.tailID)) + "_line");
+    load(maneNeckLine, horseManeNeckSpritePath(drawnManeStyle(h.maneID)) + "_line");
+    load(maneHeadLine, horseManeHeadSpritePath(drawnManeStyle(h.maneID)) + "_line");
+    for (GameObject* o : {tailLine, maneNeckLine, maneHeadLine}) tint(o, hairLine);
 
     GameObject* slots[] = {blanket, saddlePad, saddle, headCollar, decorationManeHead, decorationManeNeck,
                            decorationTail, bandage1, bandage2, bandage3, bandage4};

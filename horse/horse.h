@@ -76,6 +76,12 @@ public:
     // The outlines of the coat coloured parts, each a child of its part: tinted with
     // horseOutlineColor of the coat.
     std::vector<eng::GameObject*> outlineParts;
+    // The outlines of the mane and the tail, children of maneNeck, maneHead and tail drawn
+    // just above them: tinted with horseOutlineColor of the hair, so they show even on
+    // black hair over a black coat.
+    eng::GameObject* maneNeckLine = nullptr;
+    eng::GameObject* maneHeadLine = nullptr;
+    eng::GameObject* tailLine = nullptr;
 
     int horseDepth = 0;
     int lowestIndex = 0;

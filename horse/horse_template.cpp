@@ -27,6 +27,9 @@ GameObject** fieldFor(Horse& h, const std::string& name) {
         {"tail", &Horse::tail},
         {"maneNeck", &Horse::maneNeck},
         {"maneHead", &Horse::maneHead},
+        {"tailLine", &Horse::tailLine},
+        {"maneNeckLine", &Horse::maneNeckLine},
+        {"maneHeadLine", &Horse::maneHeadLine},
         {"blanket", &Horse::blanket},
         {"saddlePad", &Horse::saddlePad},
         {"saddle", &Horse::saddle},
@@ -79,7 +82,6 @@ GameObject* buildHorse(World& w, GameObject* parent) {
         if (p.tint == "fur" && p.name != "front" && p.name != "back") horse->coatParts.push_back(o);
         if (p.tint == "outline") horse->outlineParts.push_back(o);
     }
-
     auto* animator = root->addComponent<Animator>();
     animator->controller = HorseAnimations::controllerFor(rig);
     root->addComponent<AudioSource>();

@@ -527,6 +527,21 @@ void buildMap(World& w) {
     GameObject* badgeObj = w.instantiate("Prefabs/UI/ExplainBadge");
     ExplainBadge* badge = badgeObj ? badgeObj->getComponent<ExplainBadge>() : nullptr;
     if (badgeObj) badgeObj->transform().setLocalPosition({-halfWidth + 2.0f, -5.45f, 0});
+    // The open archive's big card lies right of the board; on a narrow window it sits low,
+    // beside the words. The words then wrap narrower and end before the card, so its level
+    // badge stays in view.
+    if (badge && badge->captionText && badge->captionText->maxWidth > 0) {
+        const ProfilePlace card = activeProfilePlace(halfWidth);
+        constexpr float kCardHalfWidth = 5.9f / 2, kCardBelow = 1.0f;  // the card at scale 1
+        const float cardLeft = HorseArchive::kPanelHalfWidth - halfWidth + card.x - kCardHalfWidth * card.scale;
+        const float cardBottom = card.y - kCardBelow * card.scale;
+        const float captionTop = -5.45f + 0.3f + 1.2f;  // two lines of words
+        if (cardBottom < captionTop) {
+            const float bubbleLeft = -halfWidth + 2.0f + 1.5f + 0.3f;
+            const float room = cardLeft - 0.3f - bubbleLeft - 2 * 0.5f;
+            badge->captionText->maxWidth = std::clamp(room, 7.f, badge->captionText->maxWidth);
+        }
+    }
     // The archive's board is drawn above the screen's buttons; the hosts talk over it too.
     if (badgeObj) {
         std::vector<GameObject*> todo{badgeObj};

@@ -12,6 +12,7 @@ declare -A WHY=(
   [libsdl2-image-dev]="loading PNG artwork and writing screenshots"
   [libsdl2-mixer-dev]="sound effects, voices and audiobook playback"
   [libsdl2-ttf-dev]="drawing text"
+  [libpng-dev]="reading big PNG artwork row by row at the size the screen shows it"
   [libbox2d-dev]="2D physics"
   [nlohmann-json3-dev]="JSON for the clipboard import and the save tool"
   [libgtest-dev]="unit and scene tests"

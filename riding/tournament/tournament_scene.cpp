@@ -4,6 +4,7 @@
 // locked). After a difficulty the length dialog asks for one, two or three rounds per stage;
 // a horse that is not fed or shod well enough gets the dialog that sends it to the feeding
 // station or the farrier.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,7 +166,16 @@ void buildTournament(World& w) {
     hungry->setActive(false);
 
     // The guided steps: which difficulty, which length, and the help on the difficulty panel.
-    ExplainBadge* badge = tp::hostBadge(w, nullptr, "TournamentBadge", {-halfWidth + 2.0f, -5.6f, 0});
+    // The host stands at the bottom, right of "Anderes Pferd", and talks along the free strip
+    // under the difficulty panel, so her words cover neither that button nor a difficulty.
+    constexpr float kOtherHorseBtnHalfWidth = 5.4f / 2, kBadgeRadius = 1.5f;
+    const float badgeX = k * (kCardAt.x + kOtherHorseBtnHalfWidth) + 0.15f + kBadgeRadius;
+    ExplainBadge* badge = tp::hostBadge(w, nullptr, "TournamentBadge", {badgeX, -5.6f, 0});
+    if (badge && badge->captionText && badge->captionText->maxWidth > 0) {
+        const float bubbleLeft = badgeX + kBadgeRadius + 0.3f;
+        const float room = halfWidth - 0.3f - bubbleLeft - 2 * 0.5f;
+        badge->captionText->maxWidth = std::clamp(room, 7.f, badge->captionText->maxWidth);
+    }
     const Vec3 sel = selector->transform().localPosition();
     const Vec2 easyAt{k * (sel.x - kDifficultyStep), k * kDifficultyY};
     Tutorial* t0 = tp::tutorial(w, "TournamentTutorial0", badge, "tutorial_05_tournament_difficulty_y");

@@ -43,6 +43,7 @@ struct FrameLine {
     long frame = 0;
     std::string scene;
     double update = 0, physics = 0, draw = 0, total = 0;
+    double waitAfter = 0;  // a headless run's wait for decodes between this frame and the next
 };
 
 std::vector<FrameLine> readFrameStats(const std::string& file) {
@@ -50,6 +51,13 @@ std::vector<FrameLine> readFrameStats(const std::string& file) {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
+        if (line.rfind("# wait ", 0) == 0) {
+            std::istringstream ss(line.substr(7));
+            long frame = 0;
+            double ms = 0;
+            if (ss >> frame >> ms && !out.empty() && out.back().frame == frame) out.back().waitAfter += ms;
+            continue;
+        }
         if (line.empty() || line[0] == '#') continue;
         std::istringstream ss(line);
         FrameLine f;
@@ -148,7 +156,8 @@ BENCHMARK(BM_ScreensMapStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterat
 
 // One change of screen in the frame timings: the last frame of `from` (its end builds the
 // loading scene), every loading frame, and the first frame of `to` (its starts and first
-// drawing). Returns false when the change is not in the timings.
+// drawing); the total also holds the waits for decodes between those frames. Returns false
+// when the change is not in the timings.
 bool sceneChange(const std::vector<FrameLine>& frames, size_t& at, const std::string& from, const std::string& to,
                  double& total, double& worst) {
     total = worst = 0;
@@ -158,7 +167,7 @@ bool sceneChange(const std::vector<FrameLine>& frames, size_t& at, const std::st
         while (j < frames.size() && frames[j].scene == "LoadingScreen") ++j;
         if (j >= frames.size() || frames[j].scene != to) return false;
         for (size_t k = i; k <= j; ++k) {
-            total += frames[k].total;
+            total += frames[k].total + (k < j ? frames[k].waitAfter : 0);
             worst = std::max(worst, frames[k].total);
         }
         at = j;

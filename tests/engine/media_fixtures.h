@@ -87,6 +87,7 @@ struct Canvas {
     Canvas(int w, int h) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
+        eng::detail::setSoftwareTarget(renderer, surface);
     }
     ~Canvas() {
         // The renderer frees its textures; the engine's caches must forget them first.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "creator/horse_creator_container.h"
 #include "engine/renderers.h"
@@ -70,4 +71,41 @@ TEST_F(HorseOutlineTest, OutlinesStandOutFromEveryCoat) {
     info->furColor = "ffffff";
     horse->setHorseInfo(info);
     EXPECT_EQ(part("back/backLine")->getComponent<SpriteRenderer>()->color(), onWhite);
+}
+
+// The mane's and tail's lines lie over the hair in a colour of their own, so they show on
+// black hair over a black coat, and follow the chosen style.
+TEST_F(HorseOutlineTest, HairOutlinesShowOnBlackHairAndFollowTheStyle) {
+    auto info = std::make_shared<HorseInfo>();
+    info->furColor = "000000";
+    info->maneColor = "000000";
+    const Color light = horseOutlineColor(Color::black());
+    for (int style : {1, 5, 8}) {
+        info->maneID = style;
+        info->tailID = style;
+        horse->setHorseInfo(info);
+        for (auto [hair, line] : {std::pair{horse->maneNeck, horse->maneNeckLine},
+                                  std::pair{horse->maneHead, horse->maneHeadLine}, std::pair{horse->tail, horse->tailLine}}) {
+            ASSERT_TRUE(hair && line);
+            EXPECT_EQ(line->parent(), hair) << line->name();
+            EXPECT_EQ(orderOf(line), orderOf(hair) + 1) << line->name() << ": drawn right over its hair";
+            auto* r = line->getComponent<SpriteRenderer>();
+            ASSERT_TRUE(r->sprite()) << line->name() << " style " << style;
+            ASSERT_TRUE(hair->getComponent<SpriteRenderer>()->sprite());
+            EXPECT_NE(r->sprite(), hair->getComponent<SpriteRenderer>()->sprite()) << line->name();
+            EXPECT_EQ(r->color(), light) << line->name();
+        }
+    }
+    // A different style draws different lines.
+    const auto lines8 = horse->maneNeckLine->getComponent<SpriteRenderer>()->sprite();
+    info->maneID = 1;
+    horse->setHorseInfo(info);
+    EXPECT_NE(horse->maneNeckLine->getComponent<SpriteRenderer>()->sprite(), lines8);
+
+    // Pale hair keeps the drawn brown lines.
+    info->maneColor = "f3e3b5";
+    horse->setHorseInfo(info);
+    Color pale;
+    ASSERT_TRUE(Color::parseHtml("#f3e3b5", pale));
+    EXPECT_EQ(horse->tailLine->getComponent<SpriteRenderer>()->color(), horseOutlineColor(pale));
 }

@@ -16,6 +16,7 @@
 #include "engine/workers.h"
 #include "engine/world.h"
 #include "tests/engine/media_fixtures.h"
+#include "tests/support/worker_gate.h"
 
 using namespace eng;
 using namespace enginetest;
@@ -24,37 +25,7 @@ namespace {
 
 constexpr float kPpu = 720 / (2 * 7.68f);
 
-// Keeps every worker busy until opened, so a test can look at an image that has not
-// arrived yet.
-struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    std::vector<std::shared_ptr<workers::Job>> jobs;
-
-    struct Hold : workers::Job {
-        Gate* gate;
-        explicit Hold(Gate* g) : gate(g) { cost = SIZE_MAX; }
-        void run() override {
-            std::unique_lock<std::mutex> l(gate->m);
-            gate->cv.wait(l, [&] { return gate->open; });
-        }
-    };
-    Gate() {
-        for (int i = 0; i < 16; ++i) {
-            jobs.push_back(std::make_shared<Hold>(this));
-            workers::submit(jobs.back());
-        }
-    }
-    void release() {
-        {
-            std::lock_guard<std::mutex> l(m);
-            open = true;
-        }
-        cv.notify_all();
-    }
-    ~Gate() { release(); }
-};
+using Gate = testsupport::WorkerGate;
 
 class ImageLoadingTest : public ::testing::Test {
 protected:

@@ -23,11 +23,25 @@ namespace harness {
 
 namespace {
 int counter = 0;
+
+// Every test process keeps its data folders under one folder of its own, removed when the
+// process ends, so test runs do not fill the disk.
+struct ProcessTempRoot {
+    fs::path path = fs::temp_directory_path() / ("lumo-test-" + std::to_string(::getpid()));
+    ~ProcessTempRoot() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& processTempRoot() {
+    static ProcessTempRoot root;
+    return root.path;
 }
+}  // namespace
 
 std::string tempDir(const std::string& name) {
-    fs::path p = fs::temp_directory_path() / ("lumo-test-" + std::to_string(::getpid())) /
-                 (name + "-" + std::to_string(++counter));
+    fs::path p = processTempRoot() / (name + "-" + std::to_string(++counter));
     fs::remove_all(p);
     fs::create_directories(p);
     return p.string();

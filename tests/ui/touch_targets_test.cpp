@@ -45,13 +45,10 @@ const std::set<std::string> kNotControls = {
 
 // Dialogs that take every touch while they are open: the controls of the screen behind them
 // are out of play until they close.
-const std::set<std::string> kModals = {"HorseNameDialog"};
+const std::set<std::string> kModals = {"HorseNameDialog", "ParentMenu"};
 
-// Known gaps, by the start of "screen@window:object". On a 4:3 window the keyboard's rows
-// of 11 keys cannot reach the full size without a new keyboard layout.
-const std::vector<std::string> kKnownGaps = {
-    "HorseNameDialog@1024x768:Key_",
-};
+// Known gaps, by the start of "screen@window:object": none left.
+const std::vector<std::string> kKnownGaps = {};
 
 struct Screenplay {
     const char* name;
@@ -189,7 +186,9 @@ std::vector<Finding> inspect(const std::string& screen, const Shape& s) {
         if (c.x < 0 || c.x > s.w || c.y < 0 || c.y > s.h) {
             if (!scrolled) what << "centre off screen at " << int(c.x) << "," << int(c.y) << "; ";
         } else {
-            if (hit && !within(hit, o) && !within(o, hit) && !kNotControls.count(hit->name()) && isControl(hit))
+            // Anything else that takes the touch there hides the control from the finger: another
+            // control, or a panel that swallows touches.
+            if (hit && !within(hit, o) && !within(o, hit) && !kNotControls.count(hit->name()))
                 what << "under " << hit->path() << "; ";
             else if (hit && !within(hit, o) && within(o, hit) && hit->getComponent<Button>())
                 what << "under its own parent button " << hit->path() << "; ";

@@ -256,17 +256,24 @@ class Artwork:
             self.sprite("mane", "horse_mane_neck_%02d" % n, self.hair_doc().add(neck), "maneNeck")
             self.sprite("mane", "horse_mane_head_%02d" % n, self.hair_doc().add(head), "maneHead")
             self.sprite("tail", "horse_tail_%02d" % n, self.hair_doc().add(self.tail_svg(n)), "tail")
+            # Their outlines alone, laid over the hair in a colour that shows on it (and
+            # on the coat around it) even when both are black.
+            self.sprite("mane", "horse_mane_neck_%02d_line" % n, hair_outline_doc(self.lib["hair"], neck), "maneNeck")
+            self.sprite("mane", "horse_mane_head_%02d_line" % n, hair_outline_doc(self.lib["hair"], head), "maneHead")
+            self.sprite("tail", "horse_tail_%02d_line" % n, hair_outline_doc(self.lib["hair"], self.tail_svg(n)), "tail")
             # Cards, in layers that lie exactly on top of each other: the hair alone, drawn
             # light grey like the horse's own so the game tints it with the chosen hair
-            # colour; behind it the card's plate with the whole head (eye and all) in a
-            # pale coat; for the tail, the croup in front of the tail's root.
+            # colour, and its lines, tinted to show on that colour; behind it the card's
+            # plate with the whole head (eye and all) in a pale coat; for the tail, the
+            # croup in front of the tail's root.
             body = self.lib["body"]
             horse_head = body.group("front") + body.group("eye")
             hair_layer = self.hair_doc().add(neck + head)
             horse_layer = Doc().use(body).add(horse_head)
             whole = self.hair_doc().use(body).add(horse_head).add(neck + head)
             self.card("mane", "horse_mane_%02d" % n, whole,
-                      {"": (hair_layer, False), "_horse": (horse_layer, True)})
+                      {"": (hair_layer, False), "_horse": (horse_layer, True),
+                       "_line": (hair_outline_doc(self.lib["hair"], neck + head), False)})
             tail = self.tail_svg(n)
             # the croup runs on to the card's edge and fades out towards the belly
             croup = ('<linearGradient id="croup-fade" gradientUnits="userSpaceOnUse" x1="0" y1="-250" '
@@ -281,7 +288,8 @@ class Artwork:
             whole = self.hair_doc().use(body).add(tail).add(sizing)
             self.card("tail", "horse_tail_%02d" % n, whole,
                       {"": (self.hair_doc().add(tail), False), "_horse": (Doc(), True),
-                       "_croup": (croup_layer, False)}, inside={"_croup"})
+                       "_croup": (croup_layer, False), "_line": (hair_outline_doc(self.lib["hair"], tail), False)},
+                      inside={"_croup"})
 
     def all(self):
         self.body_parts()
@@ -303,6 +311,18 @@ OUTLINE_FILTER = ('<filter id="lines-only" color-interpolation-filters="sRGB"><f
 
 def outline_doc(drawing, svg):
     return Doc().use(drawing).style(OUTLINE_CSS).define(OUTLINE_FILTER).add(
+        '<g filter="url(#lines-only)">%s</g>' % svg)
+
+
+# The same for hair: the outer edge of the locks, the clefts between them and the drawn
+# lines; the soft strands, shading and shine stay with the hair itself.
+HAIR_OUTLINE_CSS = (".hair, .hair-edge, .hair-tie { fill: #ffffff !important; }"
+                    ".hair-shade, .hair-shine, .hair-strand { display: none; }"
+                    ".hair-edge, .hair-cleft, .hair-line { stroke: #000000 !important; }")
+
+
+def hair_outline_doc(drawing, svg):
+    return Doc().use(drawing).style(HAIR_OUTLINE_CSS).define(OUTLINE_FILTER).add(
         '<g filter="url(#lines-only)">%s</g>' % svg)
 
 
