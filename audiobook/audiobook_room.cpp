@@ -17,6 +17,7 @@
 #include "engine/world.h"
 #include "guidance/explain_badge.h"
 #include "guidance/tutorial.h"
+#include "map/default_buttons.h"
 #include "ui/menu_container.h"
 #include "ui/pink_of_death.h"
 #include "ui/tab.h"
@@ -166,6 +167,7 @@ void AudiobookChaptersMenu::start() {
     // The scroll area grows by the inset and starts half of it lower; the menu itself moves
     // down by the other half, so the first row begins the whole inset lower and the last
     // one still reaches the bottom of the screen.
+    shownInset_ = topInset;
     transform().setLocalPosition({kEdgeInset - camHalfWidth, -topInset / 2, 0});
     if (!chaptersMenuContainer) return;
 
@@ -199,6 +201,19 @@ void AudiobookChaptersMenu::start() {
     const float h = any ? box.size().y : 0.f;
     const float c = std::max(h + 2.f, camHeight) + topInset;
     fitScrollArea(chaptersMenuContainer, c, camHalfHeight, 0.f);
+}
+
+void AudiobookChaptersMenu::update() {
+    if (topInset <= 0) return;
+    const DefaultButtons* bar = world().findObjectOfType<DefaultButtons>();
+    const float target = bar && !bar->playerOpen ? 0.f : topInset;
+    if (shownInset_ == target) return;
+    // About a third of a second to glide, whichever way.
+    const float step = topInset * 3.f * Time::get().deltaTime();
+    shownInset_ = target > shownInset_ ? std::min(target, shownInset_ + step) : std::max(target, shownInset_ - step);
+    Vec3 p = transform().localPosition();
+    p.y = topInset / 2 - shownInset_;
+    transform().setLocalPosition(p);
 }
 
 // ---- AudiobookManager ---------------------------------------------------------------------

@@ -82,13 +82,18 @@ public:
     std::vector<eng::GameObject*> unlockableChapters;
     float camHalfWidth = 0, camHalfHeight = 0, camHeight = 0;
     // Room kept free above the first row (on narrow windows the player panel lies there):
-    // the list starts this much lower and may scroll up under the panel.
+    // the list starts this much lower and may scroll up under the panel. While the panel
+    // is closed the list glides back up into the free room.
     float topInset = 0;
 
     static constexpr float kEdgeInset = 5.285f;
 
     void ChapterChosen(AudiobookUnlockableChapter* chapter);
     void start() override;
+    void update() override;
+
+private:
+    float shownInset_ = 0;  // how much of topInset the list keeps free now
 };
 
 // Manager of the audiobook screen.

@@ -36,8 +36,8 @@ constexpr float kDrawerTravel = 7.55f;
 constexpr float kDrawerWidth = 7.5f;
 
 float clipLength(const std::string& clip, float fallback) {
-    AudioClipPtr c = Resources::get().clip("Audio/Speech/" + clip);
-    return c && c->length > 0 ? c->length : fallback;
+    const float len = Resources::get().clipLength("Audio/Speech/" + clip);
+    return len > 0 ? len : fallback;
 }
 
 GameObject* chapterEntry(World& w, GameObject* list, int i) {

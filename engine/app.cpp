@@ -279,6 +279,11 @@ int App::run(const std::string& firstScene) {
 }
 
 namespace {
+// The first frame of a scene prepares its drawing until this far into the frame, and the
+// scene is drawn at the latest in the frame after this many hidden ones.
+constexpr double kPrepareUntilMs = 24.0;
+constexpr int kMostHiddenFrames = 3;
+
 double msSince(Uint64 from) {
     return static_cast<double>(SDL_GetPerformanceCounter() - from) * 1000.0 / SDL_GetPerformanceFrequency();
 }
@@ -289,8 +294,9 @@ void App::frame() {
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     const std::string scene = frameStats_ ? World::get().activeSceneName() : std::string();
     // The first frame of a scene just switched to runs its starts and is not drawn: the
-    // screen keeps the picture before it for that frame.
-    const bool hidden = World::get().firstFrameHidden();
+    // screen keeps the picture before it. While preparing its first drawing is not done, a
+    // few more frames are not drawn either (the game itself runs on as ever).
+    const bool hidden = World::get().firstFrameHidden() || (prepareUnfinished_ && hiddenInARow_ < kMostHiddenFrames);
     double physicsMs = 0, drawMs = 0, idleMs = 0;
     Input::get().beginFrame();
     auto& script = ScriptDriver::get();
@@ -323,13 +329,19 @@ void App::frame() {
     world.runLateUpdate();
     Resources::get().pump();
     if (hidden) {
-        // What the scene shows is asked for now, so it is decoded for its first drawing, and
-        // its texts are set (the drawing's other big share). Its draw time stays 0: the
-        // frame is not drawn.
+        // What the scene shows is asked for now, so it is decoded for its first drawing; as
+        // far as the frame has time after the starts, its texts and pictures are made ready
+        // too, so the first drawing has less to do. Its draw time stays 0: it is not drawn.
         int w = 0, h = 0;
         if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-        detail::prepareDrawing(renderer_, w, h);
-    } else if (!opts_.headless && renderer_) {
+        prepareUnfinished_ =
+            !detail::prepareDrawing(renderer_, w, h, [frameStart] { return msSince(frameStart) < kPrepareUntilMs; });
+        ++hiddenInARow_;
+    } else {
+        prepareUnfinished_ = false;
+        hiddenInARow_ = 0;
+    }
+    if (!hidden && !opts_.headless && renderer_) {
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();
         SDL_RenderPresent(renderer_);
@@ -342,7 +354,7 @@ void App::frame() {
             SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
             idleMs = msSince(idleStart);
         }
-    } else if (frameStats_ && renderer_) {
+    } else if (!hidden && frameStats_ && renderer_) {
         // Headless runs draw only for screenshots; with timings asked for, every frame is
         // drawn so the drawing's share shows.
         const Uint64 drawStart = SDL_GetPerformanceCounter();

@@ -71,6 +71,8 @@ private:
     bool initialised_ = false;
     std::FILE* frameStats_ = nullptr;
     uint64_t statsFrame_ = 0;
+    bool prepareUnfinished_ = false;  // the last hidden frame ran out of time preparing
+    int hiddenInARow_ = 0;
 };
 
 // Draws every camera's view of the world with `renderer` (shared by window and headless).

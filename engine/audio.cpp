@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
@@ -151,6 +152,9 @@ float fileLength(const std::string& file) {
 
 }  // namespace
 
+// Used by Resources::clipLength: seconds from the file's headers, -1 when unreadable.
+float audioFileLength(const std::string& file) { return fileLength(file); }
+
 // Used by Resources::clip.
 AudioClipPtr loadAudioClip(const std::string& resourcePath, const std::string& file, bool streamed) {
     auto c = std::make_shared<AudioClip>();
@@ -187,6 +191,8 @@ AudioClipPtr loadAudioClip(const std::string& resourcePath, const std::string& f
     c->length = len;
     return c;
 }
+
+bool AudioClip::samplesReady() const { return chunk || !decoding || decoding->done(); }
 
 Mix_Chunk* AudioClip::samples() {
     if (!chunk && decoding) {
@@ -296,6 +302,15 @@ void AudioSource::deviceStart() {
         }
         return;
     }
+    // Samples still being decoded on a worker: the source plays on in game time and the
+    // sound joins at the right place a frame or so later, instead of the frame waiting.
+    startPending_ = false;
+    if (clip_->decoding && !clip_->decoding->done()) {
+        startPending_ = true;
+        // Wanted now: ahead of any picture still waiting for a worker.
+        workers::setCost(*clip_->decoding, SIZE_MAX);
+        return;
+    }
     Mix_Chunk* samples = clip_->samples();
     if (!samples) return;
     Mix_Chunk* play = samples;
@@ -323,6 +338,7 @@ void AudioSource::deviceStart() {
 }
 
 void AudioSource::deviceStop() {
+    startPending_ = false;
     auto& s = st();
     if (!s.open) {
         channel_ = -1;
@@ -437,6 +453,7 @@ void AudioSource::update() {
             return;
         }
     }
+    if (startPending_ && clip_->decoding && clip_->decoding->done()) deviceStart();
     auto& s = st();
     if (ownsChannel(this, channel_)) Mix_Volume(channel_, toMixVolume(volume));
     if (s.musicOwner == this) Mix_VolumeMusic(s.muted ? 0 : toMixVolume(volume));

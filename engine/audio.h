@@ -27,6 +27,8 @@ public:
     // The decoded samples (nullptr without a sound device). A short clip is decoded on a
     // worker thread from the moment it is loaded; this waits for that if it is not done.
     Mix_Chunk* samples();
+    // The samples are here (or there is nothing to decode); never waits.
+    bool samplesReady() const;
     std::shared_ptr<workers::Job> decoding;
 };
 
@@ -67,6 +69,7 @@ private:
     bool paused_ = false;
     float time_ = 0;
     int channel_ = -1;
+    bool startPending_ = false;  // playing, the device joins once the samples are decoded
 };
 
 // The sound device. Opened by the app; absent devices are fine (everything stays silent).

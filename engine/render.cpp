@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -370,7 +371,9 @@ void fillUpright(Frame& f, const View& v, const detail::Affine2& m, float scale,
     SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
 }
 
-void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
+// With `draw` false only the textures are made: the picture's GPU copy and a copy at the
+// size it is shown (ready for the next drawing).
+void drawSprite(Frame& f, const View& v, const SpriteRenderer& r, bool draw = true) {
     Sprite* s = r.sprite().get();
     if (!s || !s->texture || s->w <= 0 || s->h <= 0) return;
     detail::Affine2 m = detail::worldAffine(r.gameObject());
@@ -390,7 +393,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
         if (f.software && m.b == 0 && m.c == 0 && s->texture->uniformColour(flat)) {
             // A flat colour (the veil under a dialog): a filled rectangle is several times
             // cheaper for the software renderer than a tinted, blended image copy.
-            fillUpright(f, v, m, scale, lr, flat, col);
+            if (draw) fillUpright(f, v, m, scale, lr, flat, col);
             return;
         }
         if (f.software && m.b == 0 && m.c == 0) {
@@ -408,13 +411,14 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             if (std::abs(dw - s->w) <= 1 && std::abs(dh - s->h) <= 1 && m.a > 0 && m.d > 0 && !r.flipX && !r.flipY) {
                 float x0 = std::min(sx0, sx1), y0 = std::min(sy0, sy1);
                 if (onScreen) {
-                    drawUpright(f, x0, y0, static_cast<float>(s->w), static_cast<float>(s->h), u0, v0, u1, v1, col, tex);
+                    if (draw) drawUpright(f, x0, y0, static_cast<float>(s->w), static_cast<float>(s->h), u0, v0, u1, v1, col, tex);
                     return;
                 }
             }
             if (onScreen && dw >= s->w && dh >= s->h && (dw != s->w || dh != s->h) && dw <= 16384 && dh <= 16384) {
                 // Shown larger: every screen pixel picks its pixel from the image itself
                 // (after what is batched; such pictures in a row are drawn together).
+                if (!draw) return;
                 if (!f.indices.empty()) flush(f);
                 const bool mirrorX = r.flipX != (m.a < 0), mirrorY = r.flipY != (m.d < 0);
                 const bool opaque = col.a == 255 && detail::textureOpaque(tex);
@@ -426,6 +430,7 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
             }
             if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
                 if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
+                    if (!draw) return;
                     float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;
                     int cw = dw, ch = dh;
                     SDL_QueryTexture(st, nullptr, nullptr, &cw, &ch);
@@ -438,9 +443,10 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r) {
                 }
             }
         }
-        quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex, s);
+        if (draw) quad(f, v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1, u0, v0, u1, v1, col, tex, s);
         return;
     }
+    if (!draw) return;
     // Flipping mirrors the local rectangle; build it unflipped and mirror the columns/rows.
     float ppu = s->pixelsPerUnit;
     float du = (u1 - u0), dv = (v1 - v0);
@@ -618,22 +624,39 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
 }
 
 namespace detail {
-void prepareDrawing(SDL_Renderer* renderer, int width, int height) {
-    Frame f;
+bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft) {
+    // The drawing's own state, so the copies made here are the ones it finds.
+    Frame& f = frameState();
     f.renderer = renderer;
+    f.items.clear();
+    f.cameras.clear();
+    f.seq = 0;
+    f.scaledMadeThisFrame = 0;
+    f.scaledSourceThisFrame = 0;
+    SDL_RendererInfo info;
+    f.software = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     for (GameObject* root : World::get().roots()) collect(root, f);
     for (const Item& it : f.items)
         if (it.sprite)
             if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture) sp->texture->request();
-    if (!renderer || width <= 0 || height <= 0) return;
+    if (!renderer || width <= 0 || height <= 0) return true;
+    // In drawing order, while the frame has time: the texts' textures, and the copies of the
+    // pictures already decoded. What is left is made by the drawing, as ever.
     const auto& layerNames = SortingLayers::names();
     for (Camera* cam : f.cameras) {
         View view = makeView(*cam, width, height);
-        for (const Item& it : f.items)
-            if (it.text && it.layer >= 0 && it.layer < static_cast<int>(layerNames.size()) &&
-                cam->drawsLayer(layerNames[it.layer]))
+        for (const Item& it : f.items) {
+            if (!timeLeft()) return false;
+            if (it.layer < 0 || it.layer >= static_cast<int>(layerNames.size()) || !cam->drawsLayer(layerNames[it.layer]))
+                continue;
+            if (it.text) {
                 drawText(f, view, *it.text, false);
+            } else if (Sprite* sp = it.sprite->sprite().get(); sp && sp->texture && sp->texture->ready()) {
+                drawSprite(f, view, *it.sprite, false);
+            }
+        }
     }
+    return true;
 }
 
 SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the renderers and the frame drawing; not part of the engine's interface.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,9 @@ void setSoftwareTarget(SDL_Renderer* renderer, SDL_Surface* target);
 // destroying the renderer, with Texture::releaseTexturesOf.
 void releaseRendererCaches(SDL_Renderer* r);
 // Gets the world's next drawing ready without drawing: asks for the decodes of every image
-// it shows and makes the textures of its texts.
-void prepareDrawing(SDL_Renderer* renderer, int width, int height);
+// it shows, then, while timeLeft() says so, makes the textures of its texts and the copies
+// of its pictures already decoded. False when time ran out first.
+bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft);
 
 }  // namespace detail
 }  // namespace eng

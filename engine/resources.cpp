@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,8 @@ namespace eng {
 
 // Defined in audio.cpp: decodes (or opens for streaming) one sound file.
 AudioClipPtr loadAudioClip(const std::string& resourcePath, const std::string& file, bool streamed);
+// Defined in audio.cpp: a sound file's length from its headers (-1 when unreadable).
+float audioFileLength(const std::string& file);
 
 namespace {
 
@@ -197,6 +200,11 @@ struct DecodeJob : workers::Job {
     }
 };
 
+// Hands the allocator's free memory back to the system.
+struct TrimJob : workers::Job {
+    void run() override { malloc_trim(0); }
+};
+
 // One short sound to load ahead (a voice line a screen may speak).
 struct ClipJob : workers::Job {
     std::string path, file;
@@ -209,6 +217,7 @@ struct ClipJob : workers::Job {
 namespace {
 
 using detail::ClipJob;
+using detail::TrimJob;
 using detail::DecodeJob;
 using workers::Job;
 
@@ -658,6 +667,13 @@ AudioClipPtr Resources::clip(const std::string& path) {
     return c;
 }
 
+float Resources::clipLength(const std::string& path) {
+    if (auto it = clips_.find(path); it != clips_.end()) return it->second->length;
+    std::string file;
+    if (!findClipFile(contentDir_, path, file)) return -1;
+    return audioFileLength(file);
+}
+
 void Resources::rememberClip(const std::string& path) {
     // Voice lines are what a screen speaks: short, and worth having ready next time.
     if (clipScene_.empty() || path.rfind("Audio/Speech/", 0) != 0) return;
@@ -814,6 +830,9 @@ void Resources::sceneLoaded() {
     releaseWanted_ = false;
     // Released ahead (prefetchScene): what is kept for going back was chosen then.
     releaseNow(!std::exchange(releasedAhead_, false));
+    // The allocator keeps freed memory for reuse; what a whole screen let go is handed back
+    // to the system, off the main thread.
+    if (workers_) workers::submit(std::make_shared<TrimJob>());
 }
 
 void Resources::keep(const std::string& path) { keepLater_.push_back(path); }
@@ -845,15 +864,18 @@ size_t Resources::prefetchImages(const std::string& scene) {
     const std::string recording = std::move(recording_);
     recording_.clear();
     std::vector<SpritePtr> held;
+    std::unordered_set<std::string> sheetDirs;
     for (auto& [path, isSheet] : list) {
         if (isSheet) {
             prefetchedSheets_.push_back(sheet(path));
+            if (std::string dir; findSheetDir(contentDir_, path, dir)) sheetDirs.insert(dir);
         } else if (SpritePtr sp = sprite(path)) {
             prefetched_.push_back(sp->texture);
             held.push_back(std::move(sp));
         }
     }
     recording_ = recording;
+    dropKeptExcept(sheetDirs);
     // What the next screen shows is held now, so the screen left behind can go at once
     // (within the keep budget) rather than once the next one has loaded: the two screens'
     // pictures and lines are not all in memory together while the next one decodes. (On
@@ -864,6 +886,42 @@ size_t Resources::prefetchImages(const std::string& scene) {
         releasedAhead_ = true;
     }
     return list.size();
+}
+
+void Resources::dropKeptExcept(const std::unordered_set<std::string>& sheetDirs) {
+    // What was kept from the screen before the one being left has had its visit. The next
+    // screen asks for what it showed last time (held now by the prefetch), so the rest goes
+    // at once instead of once that screen has loaded: three screens' pictures are never
+    // held together.
+    std::unordered_set<const Texture*> wanted;
+    for (auto& t : prefetched_) wanted.insert(t.get());
+    std::unordered_set<const Texture*> dropped;
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (wanted.count(it->get())) {
+            ++it;
+            continue;
+        }
+        dropped.insert(it->get());
+        it = kept_.erase(it);
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (dropped.count(it->second.get()) && it->second.use_count() == 1)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = keptSheetDirs_.begin(); it != keptSheetDirs_.end();) {
+        if (sheetDirs.count(*it)) {
+            ++it;
+            continue;
+        }
+        if (auto sh = sheets_.find(*it); sh != sheets_.end()) {
+            bool used = std::any_of(sh->second.begin(), sh->second.end(),
+                                    [](const SpritePtr& sp) { return sp.use_count() > 1 || sp->texture.use_count() > 1; });
+            if (!used) sheets_.erase(sh);
+        }
+        it = keptSheetDirs_.erase(it);
+    }
 }
 
 bool Resources::prefetchPending() const {

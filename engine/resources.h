@@ -123,6 +123,9 @@ public:
     SpritePtr sprite(const std::string& path);
     std::vector<SpritePtr> sheet(const std::string& path);
     AudioClipPtr clip(const std::string& path);
+    // Seconds of a sound, read from its file's headers: nothing is decoded or kept (a
+    // screen timing its steps by lines it may never speak). -1 when there is no such sound.
+    float clipLength(const std::string& path);
     FontPtr font(const std::string& path, int pointSize);
     bool exists(const std::string& path) const;  // a sprite, clip or sheet folder by resource path
 
@@ -181,6 +184,7 @@ private:
     void rememberClip(const std::string& path);
     void releaseNow(bool sceneChange);
     size_t prefetchImages(const std::string& scene);
+    void dropKeptExcept(const std::unordered_set<std::string>& sheetDirs);
 
     std::string contentDir_;
     bool drawWaits_ = true;

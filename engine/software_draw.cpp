@@ -393,6 +393,7 @@ void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, 
     const bool full = tint.a == 255;
     const std::vector<uint8_t>* kinds = opaque ? nullptr : &rowKinds(source, src, from);
     const bool straight = !flipX && w == from.w;  // shown at its own size: rows copied as they are
+    int copiedRow = -1, copiedFrom = -1;  // the last screen row picked from an opaque picture row, and that row
     for (int j = j0; j < j1; ++j) {
         if (hiddenRows && hiddenRows[y + j]) continue;
         const int k = flipY ? h - 1 - j : j;
@@ -403,11 +404,19 @@ void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, 
         // This row of the screen from the picture's left edge on: dst[x + i] is column i.
         auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + (y + j) * target->pitch);
         if (kind == kOpaqueRow && white && full) {
-            // Opaque: a plain copy, whatever the blending.
-            if (straight)
+            // Opaque: a plain copy, whatever the blending; a picture row shown on several
+            // screen rows is picked once and copied to the rest.
+            if (straight) {
                 std::memcpy(dst + x + i0, row + from.x + i0, static_cast<size_t>(i1 - i0) * 4);
-            else
+            } else if (copiedFrom == sy) {
+                const auto* prev = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) +
+                                                                     copiedRow * target->pitch);
+                std::memcpy(dst + x + i0, prev + x + i0, static_cast<size_t>(i1 - i0) * 4);
+            } else {
                 for (int i = i0; i < i1; ++i) dst[x + i] = row[col[i - i0]];
+            }
+            copiedRow = y + j;
+            copiedFrom = sy;
         } else if (opaque) {
             for (int i = i0; i < i1; ++i) dst[x + i] = tinted(row[col[i - i0]], tint.r, tint.g, tint.b, tint.a);
         } else if (white && full) {

@@ -54,8 +54,8 @@ int minProgressFor(const std::string& key) {
 }
 
 float clipLength(const std::string& clip, float fallback) {
-    AudioClipPtr c = Resources::get().clip("Audio/Speech/" + clip);
-    return c && c->length > 0 ? c->length : fallback;
+    const float len = Resources::get().clipLength("Audio/Speech/" + clip);
+    return len > 0 ? len : fallback;
 }
 
 Vec2 clampTo(Vec2 p, Vec2 travel) { return {clampf(p.x, -travel.x, travel.x), clampf(p.y, -travel.y, travel.y)}; }

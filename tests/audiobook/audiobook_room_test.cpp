@@ -13,6 +13,8 @@
 #include "audiobook/audiobook_test_scene.h"
 #include "guidance/tutorial.h"
 #include "map/map_manager.h"
+#include "engine/physics.h"
+#include "engine/platform_services.h"
 #include "platform/ads_standin_sdk.h"
 #include "platform/save_file.h"
 #include "ui/pink_of_death.h"
@@ -353,4 +355,31 @@ TEST(AudiobookRoom, BannerWaitsWhileTheDrawerIsUp) {
     EXPECT_TRUE(ads->hasBanner());  // at once: the cooldown ran out long ago
     harness::reset();
     GoogleAdsManager::resetForTests();
+}
+
+// On a 4:3 window the open player panel lies over the top of the list: the first chapter
+// begins below the panel, the list glides up into the free room when the panel closes and
+// down again when it opens.
+TEST(AudiobookRoom, OnANarrowWindowTheChaptersMakeRoomForTheOpenPanel) {
+    struct Reset {
+        ~Reset() { Screen::setSize(1280, 720); }
+    } reset;
+    freshSave(12, 2);
+    Screen::setSize(1024, 768);
+    open("AudiobookRoom");
+    harness::seconds(1.f);
+    auto* bar = World::get().findObjectOfType<DefaultButtons>();
+    ASSERT_TRUE(bar && bar->playerOpen) << "the panel opens on arrival";
+    GameObject* panel = World::get().findWithTag("AudiobookPlayer");
+    GameObject* first = chapters()->unlockableChapters.front();
+    const auto top = [&] { return first->getComponent<Collider2D>()->bounds().max().y; };
+    EXPECT_LT(top(), panel->getComponent<Collider2D>()->bounds().min().y);
+
+    bar->closeAudiobookPlayer();
+    harness::seconds(1.f);
+    EXPECT_GT(top(), 4.f) << "the first chapter is back at the top";
+
+    bar->openAudiobookPlayer();
+    harness::seconds(1.f);
+    EXPECT_LT(top(), panel->getComponent<Collider2D>()->bounds().min().y);
 }

@@ -161,7 +161,9 @@ protected:
         World::reset();
         Screen::setSize(1280, 720);
         // Striped a little, so that they are pictures rather than flat colours.
-        auto striped = [](uint32_t c) { return [c](int x, int) { return x % 10 == 0 ? c - 0x080808u : c; }; };
+        auto striped = [](uint32_t c) {
+            return [c](int x, int y) { return x % 10 == 0 || y % 7 == 3 ? c - 0x202020u : c; };
+        };
         ASSERT_TRUE(writePng(dir / "Sprites/sky.png", 100, 100, striped(0xFF87CEEBu)));
         ASSERT_TRUE(writePng(dir / "Sprites/ground.png", 100, 50, striped(0xFF6B8E23u)));
         ASSERT_TRUE(writePng(dir / "Sprites/rock.png", 100, 50, striped(0xFF505050u)));
@@ -225,10 +227,11 @@ TEST_F(SoftwareFrameTest, AFrameDrawnByTheEngineMatchesTheSameFrameDrawnBySdl) {
         sdl.save("/tmp/track_sdl.png");
     }
     // Both show the scene (sky at the top, ground at the bottom, the rock top right).
-    EXPECT_TRUE(near(engine.at(100, 700), 0xFF87CEEBu, 8));
-    EXPECT_TRUE(near(engine.at(100, 10), 0xFF6B8E23u, 8));
-    EXPECT_TRUE(near(engine.at(1060, 500), 0xFF505050u, 8));
-    EXPECT_TRUE(near(engine.at(700, 500), 0xFF87CEEBu, 8)) << "the sky beside the rock, on the rock's rows";
+    auto either = [](uint32_t p, uint32_t c) { return near(p, c, 2) || near(p, c - 0x202020u, 2); };
+    EXPECT_TRUE(either(engine.at(100, 700), 0xFF87CEEBu));
+    EXPECT_TRUE(either(engine.at(100, 10), 0xFF6B8E23u));
+    EXPECT_TRUE(either(engine.at(1060, 500), 0xFF505050u));
+    EXPECT_TRUE(either(engine.at(700, 500), 0xFF87CEEBu)) << "the sky beside the rock, on the rock's rows";
     int differ = 0;
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)

@@ -10,6 +10,7 @@
 #include "engine/app.h"
 #include "engine/camera.h"
 #include "engine/platform_services.h"
+#include "engine/render_internal.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
 #include "engine/script_driver.h"
@@ -132,6 +133,9 @@ TEST(FrameStatsTest, TheNextScenesImagesArriveBetweenFramesBeforeItsFirstDrawing
         w.create("Part")->addComponent<SpriteRenderer>()->setSprite(parts[1]);
         shown = parts[1]->texture;
         unshown = parts[0]->texture;
+        auto* label = w.create("Label")->addComponent<TextRenderer>();
+        label->setText("Hallo");
+        label->fontSize = 1.f;
     });
     AppOptions o;
     o.headless = true;
@@ -151,8 +155,10 @@ TEST(FrameStatsTest, TheNextScenesImagesArriveBetweenFramesBeforeItsFirstDrawing
     ASSERT_TRUE(big);
     EXPECT_TRUE(big->ready()) << "asked for while B was built: decoded before B's first frame";
     EXPECT_FALSE(shown->requested()) << "a sheet's pictures are decoded only when shown";
+    const size_t textsBefore = detail::textTextureCount();
     app.frame();  // B's first frame: its starts, not drawn
     EXPECT_TRUE(shown->ready()) << "the sheet picture B shows arrived before B's first drawing";
+    EXPECT_GT(detail::textTextureCount(), textsBefore) << "B's text was set in its first frame, for its first drawing";
     EXPECT_FALSE(unshown->requested()) << "the one it does not show is left alone";
     app.frame();
     gate.release();
