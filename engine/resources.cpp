@@ -799,6 +799,7 @@ void Resources::pump() {
 
 void Resources::beginSceneChange() {
     changing_ = true;
+    releasedAhead_ = false;
     buildsSinceChange_ = 0;
     // Lines loaded ahead for the screen being left and never spoken are let go.
     clipJobs_.clear();
@@ -827,7 +828,8 @@ void Resources::sceneLoaded() {
     prefetchedSheets_.clear();
     changing_ = false;
     releaseWanted_ = false;
-    releaseNow(true);
+    // Released ahead (prefetchScene): what is kept for going back was chosen then.
+    releaseNow(!std::exchange(releasedAhead_, false));
     // The allocator keeps freed memory for reuse; what a whole screen let go is handed back
     // to the system, off the main thread.
     if (workers_) workers::submit(std::make_shared<TrimJob>());
@@ -836,6 +838,7 @@ void Resources::sceneLoaded() {
 void Resources::keep(const std::string& path) { keepLater_.push_back(path); }
 
 size_t Resources::prefetchScene(const std::string& scene) {
+    const size_t images = prefetchImages(scene);
     size_t asked = 0;
     if (auto c = sceneClips_.find(scene); c != sceneClips_.end()) {
         for (const std::string& path : c->second) {
@@ -850,12 +853,17 @@ size_t Resources::prefetchScene(const std::string& scene) {
             ++asked;
         }
     }
+    return asked + images;
+}
+
+size_t Resources::prefetchImages(const std::string& scene) {
     auto it = sceneImages_.find(scene);
-    if (it == sceneImages_.end()) return asked;
+    if (it == sceneImages_.end()) return 0;
     // Asking for them starts their decodes; holding them keeps them through the release.
     const auto list = it->second;
     const std::string recording = std::move(recording_);
     recording_.clear();
+    std::vector<SpritePtr> held;
     std::unordered_set<std::string> sheetDirs;
     for (auto& [path, isSheet] : list) {
         if (isSheet) {
@@ -863,11 +871,21 @@ size_t Resources::prefetchScene(const std::string& scene) {
             if (std::string dir; findSheetDir(contentDir_, path, dir)) sheetDirs.insert(dir);
         } else if (SpritePtr sp = sprite(path)) {
             prefetched_.push_back(sp->texture);
+            held.push_back(std::move(sp));
         }
     }
     recording_ = recording;
     dropKeptExcept(sheetDirs);
-    return asked + list.size();
+    // What the next screen shows is held now, so the screen left behind can go at once
+    // (within the keep budget) rather than once the next one has loaded: the two screens'
+    // pictures and lines are not all in memory together while the next one decodes. (On
+    // a first visit nothing is known and the release waits as before.) Its lines are let
+    // go here too, before the next screen's are loaded.
+    if (changing_ && !list.empty()) {
+        releaseNow(true);
+        releasedAhead_ = true;
+    }
+    return list.size();
 }
 
 void Resources::dropKeptExcept(const std::unordered_set<std::string>& sheetDirs) {
@@ -945,7 +963,7 @@ void Resources::clear() {
     sceneClips_.clear();
     clipJobs_.clear();
     clipScene_.clear();
-    changing_ = releaseWanted_ = false;
+    changing_ = releaseWanted_ = releasedAhead_ = false;
     sheets_.clear();
     sprites_.clear();
     textures_.clear();

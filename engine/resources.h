@@ -183,6 +183,7 @@ private:
     void remember(const std::string& path, bool isSheet);
     void rememberClip(const std::string& path);
     void releaseNow(bool sceneChange);
+    size_t prefetchImages(const std::string& scene);
     void dropKeptExcept(const std::unordered_set<std::string>& sheetDirs);
 
     std::string contentDir_;
@@ -191,6 +192,7 @@ private:
     float screenPpu_ = 0;
     bool changing_ = false;
     bool releaseWanted_ = false;
+    bool releasedAhead_ = false;  // this change's release has been done by prefetchScene
     int buildsSinceChange_ = 0;
     std::string recording_;
     std::unordered_map<std::string, std::vector<std::pair<std::string, bool>>> sceneImages_;

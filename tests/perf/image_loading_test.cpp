@@ -258,3 +258,40 @@ TEST_F(ImageLoadingTest, OnlyTheImagesOfTheLastVisitAreDecodedAhead) {
     EXPECT_EQ(r.prefetchScene("A"), 1u);
     r.finishDecodes();
 }
+
+// Going to a screen whose pictures are known, the screen left behind is let go as soon as
+// they are held (beyond what the keep budget saves for going back), not only once the
+// next screen has loaded: the two screens are not in memory together.
+TEST_F(ImageLoadingTest, TheScreenLeftIsReleasedOnceTheNextScreensImagesAreHeld) {
+    auto& r = Resources::get();
+    for (size_t budget : {size_t{0}, size_t{1} << 20}) {
+        SCOPED_TRACE(budget);
+        r.clear();
+        r.setKeepBudget(budget);
+        r.sceneBuilding("A");
+        r.sprite("Sprites/orange");
+        r.sceneLoaded();
+        r.beginSceneChange();
+        r.sceneBuilding("B");
+        SpritePtr shown = r.sprite("Sprites/blue");  // on the screen while B is open
+        std::weak_ptr<Texture> blue = shown->texture;
+        r.sceneLoaded();
+
+        shown.reset();
+        r.beginSceneChange();
+        r.prefetchScene("A");
+        EXPECT_EQ(blue.expired(), budget == 0) << "kept only within the budget";
+        r.finishDecodes();
+        SpritePtr orange = r.sprite("Sprites/orange");
+        EXPECT_TRUE(orange->texture->ready());
+        r.sceneBuilding("A");
+        r.sceneLoaded();
+        EXPECT_EQ(r.sprite("Sprites/orange"), orange);
+        EXPECT_EQ(blue.expired(), budget == 0) << "what was kept stays through the next screen";
+
+        r.beginSceneChange();
+        r.sceneBuilding("C");
+        r.sceneLoaded();
+        EXPECT_TRUE(blue.expired()) << "and goes after it";
+    }
+}
