@@ -52,7 +52,8 @@ errors = [l for l in log if re.search(r"FAILED|error|Error|failed|damaged|Segmen
           and not l.startswith("[ADS")]
 if not mem:
     print("soak: the game did not run"); sys.exit(1)
-span = max(60, minutes * 60 // 10)
+# Each window holds at least one whole block (about 70 s) and its peaks, also on short runs.
+span = max(180, minutes * 60 // 10)
 first = max(r for t, r in mem if t <= span)
 last = max(r for t, r in mem if t >= mem[-1][0] - span)
 growth = (last - first) / first * 100
