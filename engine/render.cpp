@@ -665,7 +665,7 @@ HiddenState& hiddenState() {
     return h;
 }
 // Pixels the copies of hidden pictures may keep from being swept.
-constexpr size_t kHiddenCopyPixels = 1536u * 1024;
+constexpr size_t kHiddenCopyPixels = 512u * 1024;
 }  // namespace
 
 namespace detail {
