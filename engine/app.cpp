@@ -287,6 +287,16 @@ constexpr int kMostHiddenFrames = 3;
 double msSince(Uint64 from) {
     return static_cast<double>(SDL_GetPerformanceCounter() - from) * 1000.0 / SDL_GetPerformanceFrequency();
 }
+
+// What a settled screen keeps hidden (a dialog not open yet) is made ready in what is left
+// of a drawn frame, so the frame it appears in does not make it all at once.
+constexpr double kHiddenPrepareUntilMs = 8.0;
+void prepareHiddenInSpareTime(SDL_Renderer* renderer, Uint64 frameStart) {
+    if (!renderer || msSince(frameStart) >= kHiddenPrepareUntilMs) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    detail::prepareHidden(renderer, w, h, [frameStart] { return msSince(frameStart) < kHiddenPrepareUntilMs; });
+}
 }  // namespace
 
 void App::frame() {
@@ -345,6 +355,7 @@ void App::frame() {
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();
         SDL_RenderPresent(renderer_);
+        prepareHiddenInSpareTime(renderer_, frameStart);
         drawMs = msSince(drawStart);
         // Without vsync (or one that does not wait, as on some virtual displays) keep to
         // about 60 frames a second rather than spin.
@@ -359,6 +370,7 @@ void App::frame() {
         // drawn so the drawing's share shows.
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         render();
+        prepareHiddenInSpareTime(renderer_, frameStart);
         drawMs = msSince(drawStart);
     }
     world.endFrame();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/app.h"
@@ -111,6 +112,24 @@ void collect(GameObject* o, Frame& f) {
         }
     }
     for (GameObject* ch : o->children()) collect(ch, f);
+}
+
+// What the drawing leaves out because it is switched off (below an inactive object, or a
+// renderer disabled or see-through): a dialog waiting to be opened.
+void collectHidden(GameObject* o, bool hidden, std::vector<const Renderer*>& out, std::vector<Camera*>& cams) {
+    if (o->destroyed()) return;
+    hidden = hidden || !o->activeSelf();
+    for (auto& c : o->components()) {
+        Component* comp = c.get();
+        if (auto* r = dynamic_cast<Renderer*>(comp)) {
+            if (!hidden && r->visible()) continue;
+            auto* sr = dynamic_cast<SpriteRenderer*>(r);
+            if (sr ? sr->sprite() != nullptr : dynamic_cast<TextRenderer*>(r) != nullptr) out.push_back(r);
+        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+            if (!hidden && cam->isActiveAndEnabled()) cams.push_back(cam);
+        }
+    }
+    for (GameObject* ch : o->children()) collectHidden(ch, hidden, out, cams);
 }
 
 void flush(Frame& f) {
@@ -372,8 +391,10 @@ void fillUpright(Frame& f, const View& v, const detail::Affine2& m, float scale,
 }
 
 // With `draw` false only the textures are made: the picture's GPU copy and a copy at the
-// size it is shown (ready for the next drawing).
-void drawSprite(Frame& f, const View& v, const SpriteRenderer& r, bool draw = true) {
+// size it is shown (ready for the next drawing); `copyPixels` (if given) is then the size
+// of that copy, 0 when there is none.
+void drawSprite(Frame& f, const View& v, const SpriteRenderer& r, bool draw = true, size_t* copyPixels = nullptr) {
+    if (copyPixels) *copyPixels = 0;
     Sprite* s = r.sprite().get();
     if (!s || !s->texture || s->w <= 0 || s->h <= 0) return;
     detail::Affine2 m = detail::worldAffine(r.gameObject());
@@ -430,7 +451,10 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r, bool draw = tr
             }
             if (onScreen && dw > 0 && dh > 0 && (dw != s->w || dh != s->h)) {
                 if (SDL_Texture* st = scaledTexture(f, *s, tex, dw, dh)) {
-                    if (!draw) return;
+                    if (!draw) {
+                        if (copyPixels) *copyPixels = static_cast<size_t>(dw) * dh;
+                        return;
+                    }
                     float a0 = r.flipX ? 1.f : 0.f, b0 = r.flipY ? 1.f : 0.f;
                     int cw = dw, ch = dh;
                     SDL_QueryTexture(st, nullptr, nullptr, &cw, &ch);
@@ -623,11 +647,33 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
 }
 
+namespace {
+constexpr uint64_t kNeverTouched = ~uint64_t{0};
+struct HiddenState {
+    std::vector<const Renderer*> items;
+    std::vector<Camera*> cameras;
+    // Texts made once (a text made again every frame would never count as unused and
+    // leave the small budget of kept texts); a later change of words is made again.
+    std::unordered_map<const TextRenderer*, std::string> textsDone;
+    uint64_t lastTouch = kNeverTouched;
+    size_t next = 0;
+    size_t copyPixels = 0;  // of this round's copies
+    bool unfinished = false;
+};
+HiddenState& hiddenState() {
+    static HiddenState h;
+    return h;
+}
+// Pixels the copies of hidden pictures may keep from being swept.
+constexpr size_t kHiddenCopyPixels = 512u * 1024;
+}  // namespace
+
 namespace detail {
 bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft) {
     // The drawing's own state, so the copies made here are the ones it finds.
     Frame& f = frameState();
     f.renderer = renderer;
+    hiddenState().textsDone.clear();  // a new scene: its hidden texts are made anew
     f.items.clear();
     f.cameras.clear();
     f.seq = 0;
@@ -659,10 +705,67 @@ bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::fu
     return true;
 }
 
+
+void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft) {
+    if (!renderer || width <= 0 || height <= 0 || !timeLeft()) return;
+    Frame& f = frameState();
+    if (f.renderer != renderer) return;  // only after a drawing with this renderer
+    HiddenState& h = hiddenState();
+    // A round every 20 frames (sweeps drop copies not drawn for 60 frames, so the hidden
+    // ones are touched well before), continued in the next frames while time runs out.
+    if (!h.unfinished && h.lastTouch != kNeverTouched && f.frameNo - h.lastTouch < 20) return;
+    if (!h.unfinished) {
+        h.lastTouch = f.frameNo;
+        h.next = 0;
+        h.copyPixels = 0;
+    }
+    h.items.clear();
+    h.cameras.clear();
+    for (GameObject* root : World::get().roots()) collectHidden(root, false, h.items, h.cameras);
+    if (h.items.empty() || h.cameras.empty()) {
+        h.textsDone.clear();
+        h.unfinished = false;
+        return;
+    }
+    if (!h.unfinished && !h.textsDone.empty()) {
+        const std::unordered_set<const Renderer*> present(h.items.begin(), h.items.end());
+        std::erase_if(h.textsDone, [&](const auto& e) { return !present.count(e.first); });
+    }
+    h.unfinished = false;
+    const auto& layerNames = SortingLayers::names();
+    for (Camera* cam : h.cameras) {
+        View view = makeView(*cam, width, height);
+        for (size_t i = h.next; i < h.items.size(); ++i) {
+            if (!timeLeft()) {
+                h.next = i;
+                h.unfinished = true;
+                return;
+            }
+            const Renderer* r = h.items[i];
+            const int layer = r->sortingLayerIndex();
+            if (layer < 0 || layer >= static_cast<int>(layerNames.size()) || !cam->drawsLayer(layerNames[layer])) continue;
+            if (auto* t = dynamic_cast<const TextRenderer*>(r)) {
+                auto done = h.textsDone.find(t);
+                if (done != h.textsDone.end() && done->second == t->text()) continue;
+                drawText(f, view, *t, false);
+                h.textsDone[t] = t->text();
+            } else if (auto* sr = dynamic_cast<const SpriteRenderer*>(r)) {
+                Sprite* sp = sr->sprite().get();
+                if (!sp || !sp->texture || !sp->texture->ready() || h.copyPixels >= kHiddenCopyPixels) continue;
+                size_t px = 0;
+                drawSprite(f, view, *sr, false, &px);
+                h.copyPixels += px;
+            }
+        }
+    }
+    h.next = h.items.size();
+}
+
 SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }
 
 void releaseRendererCaches(SDL_Renderer* r) {
     releaseTextTextures(r);
+    hiddenState() = HiddenState{};  // the texts it made are gone with them
     releaseSoftwareScratch(r);
     Frame& f = frameState();
     sweepScaled(f, false, r);

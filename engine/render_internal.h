@@ -79,6 +79,11 @@ void releaseRendererCaches(SDL_Renderer* r);
 // it shows, then, while timeLeft() says so, makes the textures of its texts and the copies
 // of its pictures already decoded. False when time ran out first.
 bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft);
+// In the spare time of a drawn frame: what the scene keeps hidden (a dialog not open yet)
+// is made ready for the frame it appears in, a few pieces at a time while timeLeft() says
+// so: its texts' textures, once, and the copies of its pictures at their on-screen size,
+// kept from being swept within a small budget. Call it after the drawing.
+void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft);
 
 }  // namespace detail
 }  // namespace eng
