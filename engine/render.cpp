@@ -143,6 +143,17 @@ void flush(Frame& f) {
     f.indices.clear();
 }
 
+// Joins the batch of this image and blend, or draws the batch so far and starts a new one.
+// Opaque images drawn without translucency need no blending.
+void useBatch(Frame& f, SDL_Texture* tex, SDL_Color col) {
+    SDL_BlendMode blend = (col.a == 255 && detail::textureOpaque(tex)) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (tex != f.batchTex || blend != f.batchBlend) {
+        flush(f);
+        f.batchTex = tex;
+        f.batchBlend = blend;
+    }
+}
+
 SDL_Color toSdl(Color c) {
     auto b = [](float v) { return static_cast<Uint8>(clampf(v, 0.f, 1.f) * 255.f + 0.5f); };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
@@ -182,13 +193,7 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
             q.y = std::round(q.y);
         }
     }
-    // Opaque images drawn without translucency need no blending.
-    SDL_BlendMode blend = (col.a == 255 && detail::textureOpaque(tex)) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    if (tex != f.batchTex || blend != f.batchBlend) {
-        flush(f);
-        f.batchTex = tex;
-        f.batchBlend = blend;
-    }
+    useBatch(f, tex, col);
     int base = static_cast<int>(f.verts.size());
     f.verts.push_back({sp[0], col, {u0, v0}});
     f.verts.push_back({sp[1], col, {u1, v0}});
@@ -353,12 +358,7 @@ void trimScaled(Frame& f) {
 // An upright rectangle given in screen pixels (top-left x0, y0).
 void drawUpright(Frame& f, float x0, float y0, float w, float h, float u0, float v0, float u1, float v1, SDL_Color col,
                  SDL_Texture* tex) {
-    SDL_BlendMode blend = (col.a == 255 && detail::textureOpaque(tex)) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    if (tex != f.batchTex || blend != f.batchBlend) {
-        flush(f);
-        f.batchTex = tex;
-        f.batchBlend = blend;
-    }
+    useBatch(f, tex, col);
     int base = static_cast<int>(f.verts.size());
     f.verts.push_back({{x0, y0}, col, {u0, v0}});
     f.verts.push_back({{x0 + w, y0}, col, {u1, v0}});
