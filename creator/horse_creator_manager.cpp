@@ -97,6 +97,13 @@ bool HorseCreatorManager::firstHorse() const {
 }
 
 void HorseCreatorManager::update() {
+    // The name dialog's portrait gets its horse ahead, hidden, so the dialog opens without
+    // building one (opening dresses it as the horse is by then).
+    if (++framesShown_ == 10 && namePortrait && !nameDialogOpen())
+        if (auto* p = namePortrait->getComponent<HorsePortrait>(); p && !p->horseInfo) {
+            p->setHorseInfo(std::make_shared<HorseInfo>(*horseInfo_));
+            p->putOnSortingLayer("UI");
+        }
     // The back key closes the name dialog and stays on this screen, as the back button does.
     if (nameDialogOpen() && Input::get().backPressed()) {
         Input::get().consumeBack();

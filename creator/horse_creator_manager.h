@@ -83,6 +83,7 @@ private:
     std::optional<std::string> oldManeTailColor;
     int tapSub_ = 0;
     bool stored_ = false;
+    int framesShown_ = 0;  // the name dialog's portrait is made ahead after a few
     bool celebrating_ = false;
 };
 

@@ -205,6 +205,13 @@ struct TrimJob : workers::Job {
     void run() override { malloc_trim(0); }
 };
 
+// Sounds no one plays any more, let go off the main thread: handing a decoded line's
+// samples back to the system takes a good part of a millisecond each.
+struct FreeClipsJob : workers::Job {
+    std::vector<AudioClipPtr> clips;
+    void run() override { clips.clear(); }
+};
+
 // One short sound to load ahead (a voice line a screen may speak).
 struct ClipJob : workers::Job {
     std::string path, file;
@@ -736,6 +743,25 @@ void Resources::releaseUnused() {
     releaseNow(false);
 }
 
+void Resources::releaseUnusedSoon() { releaseSoon_ = true; }
+
+void Resources::dropClips() {
+    auto job = std::make_shared<detail::FreeClipsJob>();
+    for (auto it = clips_.begin(); it != clips_.end();) {
+        if (it->second.use_count() == 1) {
+            job->clips.push_back(std::move(it->second));
+            it = clips_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (job->clips.empty()) return;
+    if (workers_)
+        workers::submit(job);
+    else
+        job->clips.clear();
+}
+
 namespace {
 size_t pixelBytes(const Texture& t) { return static_cast<size_t>(t.width()) * t.height() * 4; }
 }  // namespace
@@ -787,12 +813,15 @@ void Resources::releaseNow(bool sceneChange) {
         it = sheets_.erase(it);
     }
     dropUnshared(textures_);
-    dropUnshared(clips_);
+    dropClips();
     dropUnshared(fonts_);
-    folderMeta_.clear();
+    // The folders' pivots and borders are read once a screen, not again after every
+    // release within it.
+    if (sceneChange) folderMeta_.clear();
 }
 
 void Resources::pump() {
+    if (std::exchange(releaseSoon_, false)) releaseUnused();
     for (Texture* t : liveTextures())
         if (t->job_) t->adopt();
 }
@@ -830,6 +859,7 @@ void Resources::sceneLoaded() {
     releaseWanted_ = false;
     // Released ahead (prefetchScene): what is kept for going back was chosen then.
     releaseNow(!std::exchange(releasedAhead_, false));
+    folderMeta_.clear();
     // The allocator keeps freed memory for reuse; what a whole screen let go is handed back
     // to the system, off the main thread.
     if (workers_) workers::submit(std::make_shared<TrimJob>());
@@ -963,7 +993,7 @@ void Resources::clear() {
     sceneClips_.clear();
     clipJobs_.clear();
     clipScene_.clear();
-    changing_ = releaseWanted_ = releasedAhead_ = false;
+    changing_ = releaseWanted_ = releasedAhead_ = releaseSoon_ = false;
     sheets_.clear();
     sprites_.clear();
     textures_.clear();

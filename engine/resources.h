@@ -133,7 +133,11 @@ public:
     // change of scene (beginSceneChange) this waits until the next scene has loaded, so
     // what both scenes use is never decoded twice.
     void releaseUnused();
-    // Called once a frame on the main thread: takes in finished decodes, logs damaged images.
+    // The same, done once at the next pump: a part of the game that loads many pictures in
+    // a row (a horse dressed part by part) asks after each without paying for each.
+    void releaseUnusedSoon();
+    // Called once a frame on the main thread: takes in finished decodes, logs damaged
+    // images, does the release asked for since the last one.
     void pump();
 
     // ---- scene changes ----
@@ -183,6 +187,7 @@ private:
     void remember(const std::string& path, bool isSheet);
     void rememberClip(const std::string& path);
     void releaseNow(bool sceneChange);
+    void dropClips();
     size_t prefetchImages(const std::string& scene);
     void dropKeptExcept(const std::unordered_set<std::string>& sheetDirs);
 
@@ -192,6 +197,7 @@ private:
     float screenPpu_ = 0;
     bool changing_ = false;
     bool releaseWanted_ = false;
+    bool releaseSoon_ = false;
     bool releasedAhead_ = false;  // this change's release has been done by prefetchScene
     int buildsSinceChange_ = 0;
     std::string recording_;

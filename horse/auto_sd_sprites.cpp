@@ -33,7 +33,7 @@ void AutoSDSprites::loadSprite(const std::string& spriteName) {
     loadedPath_ = applyResolutionSuffix(spriteName);
     SpritePtr s = Resources::get().sprite(loadedPath_);
     if (auto* r = renderer()) r->setSprite(std::move(s));
-    Resources::get().releaseUnused();
+    Resources::get().releaseUnusedSoon();
 }
 
 void AutoSDSprites::loadSprite(const std::string& atlasPath, const std::string& spriteName) {
@@ -46,10 +46,10 @@ void AutoSDSprites::loadSprite(const std::string& atlasPath, const std::string& 
         }
     }
     if (auto* r = renderer()) r->setSprite(std::move(found));
-    Resources::get().releaseUnused();
+    Resources::get().releaseUnusedSoon();
 }
 
 void AutoSDSprites::awake() {
-    Resources::get().releaseUnused();
+    Resources::get().releaseUnusedSoon();
     gameObject()->sendMessage("AutoSDApplied", {}, false);
 }

@@ -22,8 +22,9 @@ struct AnimationClipInformation {
 };
 
 // Puts sprites from the resources on the sprite renderer of its object, always in the
-// half-resolution variant, and lets go of everything no longer used right after, so a
-// redrawn horse frees the memory of its old parts at once.
+// half-resolution variant, and lets go of everything no longer used by the end of the
+// frame, so a redrawn horse frees the memory of its old parts at once (one release for
+// all the parts loaded in a frame).
 class AutoSDSprites : public eng::Component {
 public:
     bool automaticallyApplySD = true;

@@ -13,6 +13,16 @@ using namespace eng;
 void HorsePortrait::setHorseInfo(std::shared_ptr<HorseInfo> info) {
     horseInfo = std::move(info);
     if (!horse) return;
+    if (Horse* shown = horse->getComponent<Horse>()) {
+        // The portrait already shows a horse: it is dressed as the new one in place, which
+        // looks the same as a fresh horse and costs a tenth of building one (a dialog that
+        // opens with a portrait opens in a single smooth frame).
+        shown->putHorseOnSortingLayer("Default");
+        shown->sortHorseToIndex(kHorseSortingIndex);
+        horse->setActive(true);
+        shown->setHorseInfo(horseInfo);
+        return;
+    }
     GameObject* fresh = world().instantiate("Prefabs/Horse/Horse", horse->parent());
     if (!fresh) return;
     fresh->transform().setLocalPosition(horse->transform().localPosition());

@@ -8,8 +8,8 @@
 namespace eng { class GameObject; }
 
 // A small picture of a horse. `horse` starts as a placeholder whose parent, position and
-// scale say where and how large the horse is drawn; each setHorseInfo replaces it by a
-// fresh horse from "Prefabs/Horse/Horse".
+// scale say where and how large the horse is drawn; the first setHorseInfo replaces it by
+// a horse from "Prefabs/Horse/Horse", later ones dress that horse as the new one.
 class HorsePortrait : public eng::Component {
 public:
     std::shared_ptr<HorseInfo> horseInfo;

@@ -60,6 +60,13 @@ void FoodStationManager::start() {
     if (!c || !c->saveData || !c->saveData->ActiveHorseInfo())
         log(std::string(isHorseShoeGame ? "Horseshoegame" : "FoodStation") +
             ": no active horse; the game plays, but no horse gets what is caught");
+    // The end dialog's card shows the horse: made now, hidden, so the game's end only
+    // updates it (building a horse's portrait would stall that frame).
+    if (auto horse = c && c->saveData ? c->saveData->ActiveHorseInfo() : nullptr; horse && horseProfile)
+        if (auto* card = horseProfile->getComponent<HorseProfile>()) {
+            card->setHorseInfo(horse);
+            card->sortToIndex(kCardOrder);
+        }
     if (c && c->saveData && c->saveData->tutorialState == 7 && tutorial) {
         tutorial->StartTutorial();
         // With speech off the tutorial does not run at all: play at once.

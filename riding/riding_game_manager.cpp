@@ -318,11 +318,25 @@ void RidingGameManager::ApplyHorseLevels() {
 
 void RidingGameManager::update() {
     if (!setUpRan_ || finished) return;
+    prepareNextResultRow();
     // Keyboard and pad: space jumps, P pauses.
     const Input& in = Input::get();
     if (in.keyDown(Key::P) && (!pauseBtn || pauseBtn->activeInHierarchy())) PausUnPause();
     if (!paused && in.jumpPressed()) Jump();
     frameStep(Time::get().deltaTime());
+}
+
+void RidingGameManager::prepareNextResultRow() {
+    // Once the ride is under way, one row a frame: which row of the results and of the
+    // standings will be the player's is not known before the finish.
+    constexpr int kFramesBeforePreparing = 30;
+    if (!horseInfo || ++framesRidden_ < kFramesBeforePreparing) return;
+    for (const auto* rows : {&resultsEntries, &standingsEntries})
+        for (GameObject* o : *rows)
+            if (auto* row = o ? o->getComponent<RidingGameRowBase>() : nullptr; row && !row->riderPrepared()) {
+                row->prepareRider(horseInfo);
+                return;
+            }
 }
 
 void RidingGameManager::checkRoundChange() {

@@ -206,7 +206,9 @@ private:
     void onTutorialFinished(eng::GameObject* step);
     void showHelp();
     void setUpDone();
+    void prepareNextResultRow();
     bool setUpRan_ = false;
+    int framesRidden_ = 0;
     bool standingsShown_ = false;  // a second tap must not count the stage twice
     bool continued_ = false;       // nor skip a stage
 };

@@ -19,23 +19,39 @@ RidingGameManager* ridingGame(World& w) {
 }
 }  // namespace
 
+void RidingGameRowBase::dressPortrait(const std::shared_ptr<HorseInfo>& horseInfo) {
+    GameObject* old = horsePortrait;
+    // The row's spot is replaced by a real portrait once; later riders dress that one.
+    auto* p = old->getComponent<HorsePortrait>();
+    if (!p) {
+        GameObject* fresh = world().instantiate("Prefabs/Horse/HorsePortrait", old->parent());
+        if (!fresh) return;
+        fresh->transform().setLocalPosition(old->transform().localPosition());
+        fresh->transform().setLocalScale(old->transform().localScale());
+        world().destroy(old);
+        horsePortrait = fresh;
+        p = fresh->getComponent<HorsePortrait>();
+    }
+    if (p) {
+        p->setHorseInfo(horseInfo);
+        p->putOnSortingLayer("UI");
+    }
+}
+
+void RidingGameRowBase::prepareRider(const std::shared_ptr<HorseInfo>& horseInfo) {
+    if (!horsePortrait || !horseInfo || horsePortrait->getComponent<HorsePortrait>()) return;
+    dressPortrait(horseInfo);
+    horsePortrait->setActive(false);
+}
+
+bool RidingGameRowBase::riderPrepared() const { return !horsePortrait || horsePortrait->getComponent<HorsePortrait>(); }
+
 void RidingGameRowBase::fillRider(int opponentIndex, const std::shared_ptr<HorseInfo>& horseInfo) {
     for (GameObject* icon : opponentIcons)
         if (icon) icon->setActive(false);
     if (horseInfo) {
         if (horsePortrait) {
-            GameObject* old = horsePortrait;
-            GameObject* fresh = world().instantiate("Prefabs/Horse/HorsePortrait", old->parent());
-            if (fresh) {
-                fresh->transform().setLocalPosition(old->transform().localPosition());
-                fresh->transform().setLocalScale(old->transform().localScale());
-                world().destroy(old);
-                horsePortrait = fresh;
-                if (auto* p = fresh->getComponent<HorsePortrait>()) {
-                    p->setHorseInfo(horseInfo);
-                    p->putOnSortingLayer("UI");
-                }
-            }
+            dressPortrait(horseInfo);
             horsePortrait->setActive(true);
         }
         if (bg) bg->setActive(true);

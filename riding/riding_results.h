@@ -16,13 +16,21 @@ class GameObject;
 class RidingGameRowBase : public eng::Component {
 public:
     eng::GameObject* name = nullptr;           // text
-    eng::GameObject* horsePortrait = nullptr;  // replaced by a fresh portrait for the player
+    eng::GameObject* horsePortrait = nullptr;  // a spot, replaced by a portrait for the player
     std::vector<eng::GameObject*> opponentIcons;
     eng::GameObject* bg = nullptr;             // the highlight, only behind the player's row
     std::vector<std::string> opponents{"Yola", "Ilvy", "Tarvin", "Wendo"};
 
+    // Makes the row's portrait of the player's horse ahead, hidden, while the ride runs:
+    // the row that turns out to be the player's shows it without building a horse then.
+    void prepareRider(const std::shared_ptr<HorseInfo>& horseInfo);
+    bool riderPrepared() const;
+
 protected:
     void fillRider(int opponentIndex, const std::shared_ptr<HorseInfo>& horseInfo);
+
+private:
+    void dressPortrait(const std::shared_ptr<HorseInfo>& horseInfo);
 };
 
 class RidingGameResultsEntry : public RidingGameRowBase {

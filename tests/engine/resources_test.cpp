@@ -93,6 +93,25 @@ TEST_F(ResourcesTest, SheetsAreFoldersOfNamedSprites) {
     EXPECT_EQ(Resources::get().sprite("Sprites/Horse/mane-half/mane_02")->w, 30);
 }
 
+// Asked for many times in a frame (a horse dressed part by part), the release is done
+// once, at the next pump: until then a picture let go and asked for again is the same one.
+TEST_F(ResourcesTest, ReleaseAskedForSoonIsDoneOnceAtTheNextPump) {
+    auto& r = Resources::get();
+    SpritePtr held = r.sprite("Sprites/UI/plain");
+    Sprite* loose = r.sprite("Sprites/UI/btn_play-half").get();
+    const size_t before = r.cachedCount();
+    r.releaseUnusedSoon();
+    r.releaseUnusedSoon();
+    EXPECT_EQ(r.cachedCount(), before) << "nothing goes before the pump";
+    EXPECT_EQ(r.sprite("Sprites/UI/btn_play-half").get(), loose);
+    r.pump();
+    EXPECT_LT(r.cachedCount(), before);
+    EXPECT_EQ(r.sprite("Sprites/UI/plain"), held) << "still referenced: kept";
+    const size_t after = r.cachedCount();
+    r.pump();
+    EXPECT_EQ(r.cachedCount(), after) << "one release per request";
+}
+
 TEST_F(ResourcesTest, ReleaseUnusedKeepsWhatIsStillHeld) {
     auto& r = Resources::get();
     SpritePtr held = r.sprite("Sprites/UI/plain");

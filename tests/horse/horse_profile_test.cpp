@@ -157,6 +157,50 @@ TEST_F(HorseProfileTest, PortraitReplacesItsHorse) {
     EXPECT_EQ(horsesUnder(bare), 0);
 }
 
+// A portrait shown again is dressed in place: the same horse object, drawn exactly as a
+// horse built fresh for the new horse would be, whatever layer and order the last one
+// was moved to.
+TEST_F(HorseProfileTest, PortraitDressedAgainLooksLikeAFreshOne) {
+    auto* p = card->portrait->getComponent<HorsePortrait>();
+    auto first = horse(1);
+    first->accessories.push_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Blanket, 2));
+    p->setHorseInfo(first);
+    GameObject* shown = p->horse;
+    p->putOnSortingLayer("UI");
+    shown->getComponent<Horse>()->sortHorseToIndex(200);
+    auto second = horse(2);
+    second->furColor = "222222";
+    second->maneColor = "f0e0a0";
+    second->maneID = 3;
+    second->tailID = 2;
+    second->accessories.push_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Saddle, 1));
+    p->setHorseInfo(second);
+    EXPECT_EQ(p->horse, shown) << "no second horse is built";
+    EXPECT_EQ(horsesUnder(card->portrait), 1);
+
+    GameObject* other = World::get().instantiate("Prefabs/Horse/HorsePortrait");
+    auto* fresh = other->getComponent<HorsePortrait>();
+    fresh->setHorseInfo(second);
+    std::vector<SpriteRenderer*> a, b;
+    walk(p->horse, [&](GameObject* o) {
+        for (auto* r : o->getComponents<SpriteRenderer>()) a.push_back(r);
+    });
+    walk(fresh->horse, [&](GameObject* o) {
+        for (auto* r : o->getComponents<SpriteRenderer>()) b.push_back(r);
+    });
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i]->gameObject()->path());
+        EXPECT_EQ(a[i]->sprite(), b[i]->sprite());
+        EXPECT_EQ(a[i]->sortingLayer(), b[i]->sortingLayer());
+        EXPECT_EQ(a[i]->sortingOrder(), b[i]->sortingOrder());
+        EXPECT_EQ(a[i]->color().r, b[i]->color().r);
+        EXPECT_EQ(a[i]->color().a, b[i]->color().a);
+        EXPECT_EQ(a[i]->gameObject()->activeSelf(), b[i]->gameObject()->activeSelf());
+    }
+    EXPECT_EQ(p->horse->getComponent<Horse>()->horseInfo, second);
+}
+
 TEST_F(HorseProfileTest, SortingPutsTheHorseJustAboveItsPortrait) {
     card->setHorseInfo(horse());
     Horse* h = card->portrait->getComponent<HorsePortrait>()->horse->getComponent<Horse>();

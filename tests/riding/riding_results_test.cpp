@@ -5,6 +5,7 @@
 
 #include "engine/renderers.h"
 #include "guidance/explain_badge.h"
+#include "horse/horse.h"
 #include "horse/horse_portrait.h"
 #include "platform/save_file.h"
 #include "riding/riding_results.h"
@@ -167,4 +168,41 @@ TEST(RidingResults, AStageWithoutStandingsStartsThemAtZero) {
     EXPECT_EQ(s[1].id, -1);
     EXPECT_EQ(s[1].score, 4);
     EXPECT_EQ(textOf(m.standingsEntries[4]->getComponent<RidingGameStandingsEntry>()->name), "Wendo");
+}
+
+// Every row gets the player's portrait made ahead while the ride runs, hidden; the row the
+// player finishes in shows that very portrait (no horse is built at the finish), the
+// others keep it hidden.
+TEST(RidingResults, PortraitsMadeDuringTheRideAreShownAtTheFinish) {
+    open();
+    RidingGameManager& m = mgr();
+    std::vector<GameObject*> rows = m.resultsEntries;
+    rows.insert(rows.end(), m.standingsEntries.begin(), m.standingsEntries.end());
+    ASSERT_FALSE(rows.empty());
+    harness::frames(static_cast<int>(rows.size()) + 40);
+    std::vector<GameObject*> made;
+    for (GameObject* o : rows) {
+        auto* row = o->getComponent<RidingGameRowBase>();
+        ASSERT_TRUE(row->riderPrepared());
+        auto* portrait = row->horsePortrait->getComponent<HorsePortrait>();
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_FALSE(row->horsePortrait->activeSelf()) << "hidden until the finish";
+        ASSERT_NE(portrait->horse->getComponent<Horse>(), nullptr) << "its horse is built ahead";
+        made.push_back(portrait->horse);
+    }
+    m.timeSinceStart = 40;
+    setOpponentTimes(m, {41, 40, 12.5f, 90});
+    m.ShowResults();
+    harness::frames(1);
+    for (size_t k = 0; k < m.resultsEntries.size(); ++k) {
+        auto* row = m.resultsEntries[k]->getComponent<RidingGameResultsEntry>();
+        auto* portrait = row->horsePortrait->getComponent<HorsePortrait>();
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_EQ(portrait->horse, made[k]) << "row " << k << " keeps the horse made ahead";
+        EXPECT_EQ(row->horsePortrait->activeInHierarchy(), k == 1) << "row " << k;
+    }
+    auto* mine = m.resultsEntries[1]->getComponent<RidingGameResultsEntry>()->horsePortrait->getComponent<HorsePortrait>();
+    EXPECT_EQ(mine->horseInfo, m.horseInfo);
+    EXPECT_EQ(mine->horse->getComponent<Horse>()->horseInfo, m.horseInfo);
+    EXPECT_EQ(mine->horse->getComponentInChildren<SpriteRenderer>()->sortingLayer(), "UI");
 }
