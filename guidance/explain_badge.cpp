@@ -70,7 +70,25 @@ void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool
     }
     if (talking) stopAllRoutines();
 
-    showSpeaker(!invisible || seatedBesideWords());
+    restPortrait();
+    activePortrait_ = nullptr;
+    for (GameObject* p : {yolaBadge, ilvyBadge, yolaIlvyBadge, neutralBadge})
+        if (p) p->setActive(false);
+    // An invisible talk is a voice-over: not even the round frame shows, and the badge
+    // does not catch the touches meant for the screen below it.
+    if (auto* frame = getComponent<SpriteRenderer>()) frame->setEnabled(!invisible);
+    if (auto* hit = getComponent<BoxCollider2D>()) hit->setEnabled(!invisible);
+    if (invisible) {
+        if (talkIcon) talkIcon->setActive(false);
+    } else {
+        std::string key = speakerKeyOf(soundFile);
+        GameObject* portrait = key == "i" ? ilvyBadge : key == "y" ? yolaBadge : key == "yi" ? yolaIlvyBadge : nullptr;
+        if (!portrait) portrait = neutralBadge;
+        if (portrait) portrait->setActive(true);
+        activePortrait_ = portrait;
+        bobTime_ = 0;
+        if (talkIcon) talkIcon->setActive(true);
+    }
     tellAudiobook("HostPausesAudiobook", false);
 
     talking = true;
@@ -91,32 +109,6 @@ void ExplainBadge::talk(const std::string& soundFile, GameObject* delegate, bool
     }
     if (!invisible || captionsForVoiceOvers) showCaption(VoiceLines::text(currentSoundFile));
     startRoutine(endRoutine(clip->length + kTrailingPause));
-}
-
-// A voice-over's words kept to a room the screen has seated the badge beside (the map with
-// the horse list open) point at her corner: there she shows while she speaks them.
-bool ExplainBadge::seatedBesideWords() const { return hasRoom_ && captionsForVoiceOvers; }
-
-void ExplainBadge::showSpeaker(bool seen) {
-    restPortrait();
-    activePortrait_ = nullptr;
-    for (GameObject* p : {yolaBadge, ilvyBadge, yolaIlvyBadge, neutralBadge})
-        if (p) p->setActive(false);
-    // Unseen, the talk is a voice-over: not even the round frame shows, and the badge does
-    // not catch the touches meant for the screen below it.
-    if (auto* frame = getComponent<SpriteRenderer>()) frame->setEnabled(seen);
-    if (auto* hit = getComponent<BoxCollider2D>()) hit->setEnabled(seen);
-    if (!seen) {
-        if (talkIcon) talkIcon->setActive(false);
-        return;
-    }
-    std::string key = speakerKeyOf(currentSoundFile);
-    GameObject* portrait = key == "i" ? ilvyBadge : key == "y" ? yolaBadge : key == "yi" ? yolaIlvyBadge : nullptr;
-    if (!portrait) portrait = neutralBadge;
-    if (portrait) portrait->setActive(true);
-    activePortrait_ = portrait;
-    bobTime_ = 0;
-    if (talkIcon) talkIcon->setActive(true);
 }
 
 Routine ExplainBadge::iconRoutine() {
@@ -224,17 +216,12 @@ void ExplainBadge::setCaptionsSuppressed(bool suppressed) {
 void ExplainBadge::setCaptionRoom(const CaptionRoom& room) {
     hasRoom_ = true;
     room_ = room;
-    if (talking && invisible_ && seatedBesideWords()) {
-        showSpeaker(true);
-        playState(talkIcon, "talk");
-    }
     if (talking && caption && caption->activeSelf()) showCaption(VoiceLines::text(currentSoundFile));
 }
 
 void ExplainBadge::clearCaptionRoom() {
     if (!hasRoom_) return;
     hasRoom_ = false;
-    if (talking && invisible_) showSpeaker(false);
     if (captionText && baseMaxWidth_ >= 0) {
         captionText->maxWidth = baseMaxWidth_;
         captionText->fontSize = baseFontSize_;

@@ -75,7 +75,7 @@ public:
     void onDisable() override;
     // The speaking girl's portrait bobs while her line plays; the others rest.
     void update() override;
-    eng::GameObject* speakingPortrait() const { return talking ? activePortrait_ : nullptr; }
+    eng::GameObject* speakingPortrait() const { return talking && !invisible_ ? activePortrait_ : nullptr; }
 
 private:
     eng::Routine iconRoutine();
@@ -95,9 +95,6 @@ private:
     bool portraitMoved_ = false;
     float bobTime_ = 0;
     void restPortrait();
-    // Shows the speaker's portrait, frame and icon (the badge catches taps), or none of them.
-    void showSpeaker(bool seen);
-    bool seatedBesideWords() const;
     static inline bool captionsSuppressed_ = false;
     bool hasRoom_ = false;
     CaptionRoom room_{};

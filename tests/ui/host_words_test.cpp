@@ -80,22 +80,6 @@ void expectOnScreen(const Bounds& words, const std::string& where) {
     EXPECT_LE(words.max().x, 7.68f * Screen::aspect()) << where;
 }
 
-// The talking host's portrait and frame show in the lower right, her words left of her
-// (on a 4:3 tablet the room below the big card is too narrow for both side by side: there
-// the words take the room's whole width).
-void expectSpeakerBesideWords(const ExplainBadge& badge, const Bounds& words, const std::string& where) {
-    GameObject* portrait = badge.speakingPortrait();
-    ASSERT_NE(portrait, nullptr) << "no portrait beside the words, " << where;
-    EXPECT_TRUE(portrait->activeInHierarchy()) << where;
-    const auto* frame = badge.gameObject()->getComponent<SpriteRenderer>();
-    ASSERT_TRUE(frame && frame->enabled()) << where;
-    const Bounds host = frame->bounds();
-    EXPECT_GT(host.min().x, 0.f) << where;
-    EXPECT_LT(host.max().y, 0.f) << where;
-    if (Screen::aspect() > 1.5f) EXPECT_LE(words.max().x, host.min().x + 0.3f) << "the words lie over her, " << where;
-    EXPECT_LT(words.min().y, host.max().y) << "the words float away from her, " << where;
-}
-
 }  // namespace
 
 TEST_F(HostWords, OnTheTournamentScreenTheyLeaveTheButtonsFree) {
@@ -180,11 +164,10 @@ TEST_F(HostWords, OnTheMapTheyLeaveTheCardsOfTheOpenListFree) {
                 expectOnScreen(words, line + ", " + where);
                 for (GameObject* c : cards)
                     EXPECT_FALSE(overlap(words, cardBounds(c))) << line << " covers a card of the list, " << where;
-                // Greeting or not, she shows in her corner beside her words.
-                expectSpeakerBesideWords(*badge, words, line + ", " + where);
-                for (GameObject* c : cards)
-                    EXPECT_FALSE(overlap(badge->getComponent<SpriteRenderer>()->bounds(), cardBounds(c)))
-                        << "the host covers a card of the list, " << where;
+                if (!overTheMap)
+                    for (GameObject* c : cards)
+                        EXPECT_FALSE(overlap(badge->getComponent<SpriteRenderer>()->bounds(), cardBounds(c)))
+                            << "the host covers a card of the list, " << where;
                 if (rosette && rosette->activeInHierarchy())
                     EXPECT_FALSE(overlap(words, rosette->getComponent<SpriteRenderer>()->bounds()))
                         << line << " covers the big card's level, " << where;
@@ -263,35 +246,5 @@ TEST_F(HostWords, InTheNameDialogTheyCoverNoKeyNorTheNameRowBackOrOK) {
             EXPECT_FALSE(overlap(words, field->getComponent<SpriteRenderer>()->bounds()))
                 << line << " covers the name at " << name(s);
         }
-    }
-}
-
-// The greeting is spoken over the map with nobody shown; opening the list while she speaks
-// seats her in the corner beside her words, and closing it makes it a voice-over again.
-TEST_F(HostWords, OnTheMapAGreetingShowsItsHostWhileTheListIsOpen) {
-    for (const Shape& s : kShapes) {
-        startGame(s, 12);
-        harness::loadScene("Map", false);
-        harness::frames(2);
-        auto* badge = World::get().findObjectOfType<MapManager>()->helpBadge;
-        ASSERT_TRUE(badge && badge->talking && badge->invisible()) << "the greeting at " << name(s);
-        EXPECT_EQ(badge->speakingPortrait(), nullptr) << name(s);
-        EXPECT_FALSE(badge->getComponent<Collider2D>()->enabled()) << "taps go through to the map at " << name(s);
-        auto* archive = World::get().findWithTag("HorseArchive")->getComponent<HorseArchive>();
-        archive->openClose();
-        harness::seconds(1.f);
-        ASSERT_TRUE(badge->talking) << name(s);
-        const SpriteRenderer* bubble = talkingBubble();
-        ASSERT_NE(bubble, nullptr) << name(s);
-        expectSpeakerBesideWords(*badge, bubble->bounds(), name(s));
-        EXPECT_EQ(badge->speakingPortrait()->name(), std::string(badge->currentSoundFile.back() == 'i' ? "Ilvy" : "Yola"))
-            << badge->currentSoundFile;
-        EXPECT_TRUE(badge->getComponent<Collider2D>()->enabled()) << "shown, a tap stops her, at " << name(s);
-
-        archive->openClose();
-        harness::seconds(1.f);
-        ASSERT_TRUE(badge->talking) << name(s);
-        EXPECT_EQ(badge->speakingPortrait(), nullptr) << "over the map again at " << name(s);
-        EXPECT_FALSE(badge->getComponent<SpriteRenderer>()->enabled()) << name(s);
     }
 }
