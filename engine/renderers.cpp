@@ -106,12 +106,12 @@ namespace {
 constexpr int kMeasurePoints = 64;
 constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/comfortaa/";
 
-FontPtr findFont(const std::string& path, int points) {
-    if (auto f = Resources::get().font(path, points)) return f;
+FontPtr findFont(const std::string& path, int points, int outlinePx = 0) {
+    if (auto f = Resources::get().font(path, points, outlinePx)) return f;
     // The content folder copies its font from the system; use that when content is absent.
     auto slash = path.find_last_of('/');
     std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
-    return Resources::get().font(kSystemFontDir + stem, points);
+    return Resources::get().font(kSystemFontDir + stem, points, outlinePx);
 }
 
 int textWidthPx(TTF_Font* f, const std::string& s) {
@@ -283,12 +283,10 @@ SDL_Texture* textTexture(SDL_Renderer* r, const std::string& font, int pointSize
     auto& cache = textTextures();
     auto it = cache.find(key);
     if (it == cache.end()) {
-        FontPtr f = findFont(font, pointSize);
+        FontPtr f = findFont(font, pointSize, outlinePx);
         if (!f || text.empty()) return nullptr;
-        if (outlinePx > 0) TTF_SetFontOutline(f->font, outlinePx);
         // White glyphs: the colour is applied when drawing, so one texture serves every tint.
         SDL_Surface* s = TTF_RenderUTF8_Blended(f->font, text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (outlinePx > 0) TTF_SetFontOutline(f->font, 0);
         if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
         TextTex e{t, r, s->w, s->h, textFrame()};

@@ -657,8 +657,9 @@ void Resources::rememberClip(const std::string& path) {
     if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
 }
 
-FontPtr Resources::font(const std::string& path, int pointSize) {
+FontPtr Resources::font(const std::string& path, int pointSize, int outlinePx) {
     std::string key = path + "@" + std::to_string(pointSize);
+    if (outlinePx > 0) key += "+" + std::to_string(outlinePx);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     std::string file = joinPath(contentDir_, path);
     if (!hasExtension(path)) {
@@ -679,6 +680,7 @@ FontPtr Resources::font(const std::string& path, int pointSize) {
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     TTF_Font* f = TTF_OpenFont(file.c_str(), pointSize);
     if (!f) return nullptr;
+    if (outlinePx > 0) TTF_SetFontOutline(f, outlinePx);
     auto fp = std::make_shared<Font>(f, pointSize);
     fonts_.emplace(key, fp);
     return fp;
@@ -783,7 +785,9 @@ void Resources::releaseNow(bool sceneChange) {
     }
     dropUnshared(textures_);
     dropClips();
-    dropUnshared(fonts_);
+    // Fonts (and the letters they have rendered) are let go with the screen, not by every
+    // release within it: the next text would open and render them again.
+    if (sceneChange) dropUnshared(fonts_);
     // The folders' pivots and borders are read once a screen, not again after every
     // release within it.
     if (sceneChange) folderMeta_.clear();

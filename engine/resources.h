@@ -126,7 +126,9 @@ public:
     // Seconds of a sound, read from its file's headers: nothing is decoded or kept (a
     // screen timing its steps by lines it may never speak). -1 when there is no such sound.
     float clipLength(const std::string& path);
-    FontPtr font(const std::string& path, int pointSize);
+    // A font drawn with an outline is a font of its own: switching one font's outline on
+    // and off would throw away its rendered letters every time.
+    FontPtr font(const std::string& path, int pointSize, int outlinePx = 0);
     bool exists(const std::string& path) const;  // a sprite, clip or sheet folder by resource path
 
     // Drops every cached resource that nothing outside the cache references. During a

@@ -1,6 +1,8 @@
 // Loading content by resource path, folder metadata, caching and release.
 #include <gtest/gtest.h>
 
+#include <SDL_ttf.h>
+
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "tests/engine/media_fixtures.h"
@@ -110,6 +112,26 @@ TEST_F(ResourcesTest, ReleaseAskedForSoonIsDoneOnceAtTheNextPump) {
     const size_t after = r.cachedCount();
     r.pump();
     EXPECT_EQ(r.cachedCount(), after) << "one release per request";
+}
+
+// An outlined text has a font of its own with the outline set once: the plain font is
+// never switched (which would throw away its rendered letters), and both stay through the
+// releases within a screen.
+TEST_F(ResourcesTest, OutlinedTextsHaveAFontOfTheirOwn) {
+    auto& r = Resources::get();
+    FontPtr plain = r.font("Fonts/Comfortaa-Bold", 40);
+    FontPtr outlined = r.font("Fonts/Comfortaa-Bold", 40, 3);
+    if (!plain) GTEST_SKIP() << "no font on this machine";
+    ASSERT_TRUE(outlined);
+    EXPECT_NE(plain->font, outlined->font);
+    EXPECT_EQ(TTF_GetFontOutline(plain->font), 0);
+    EXPECT_EQ(TTF_GetFontOutline(outlined->font), 3);
+    EXPECT_EQ(r.font("Fonts/Comfortaa-Bold", 40, 3), outlined);
+    TTF_Font* was = plain->font;
+    plain.reset();
+    outlined.reset();
+    r.releaseUnused();
+    EXPECT_EQ(r.font("Fonts/Comfortaa-Bold", 40)->font, was) << "kept through a release within the screen";
 }
 
 TEST_F(ResourcesTest, ReleaseUnusedKeepsWhatIsStillHeld) {
