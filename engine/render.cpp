@@ -13,6 +13,7 @@
 #include "engine/app.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/press_look.h"
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
@@ -658,15 +659,73 @@ struct HiddenState {
     uint64_t lastTouch = kNeverTouched;
     size_t next = 0;
     size_t copyPixels = 0;  // of this round's copies
+    size_t pressPixels = 0;  // of this round's copies of pressed looks
     bool unfinished = false;
 };
 HiddenState& hiddenState() {
     static HiddenState h;
     return h;
 }
-// Pixels the copies of hidden pictures may keep from being swept.
+// Pixels the copies of hidden pictures may keep from being swept, and those of the
+// pressed looks of the buttons on screen.
 constexpr size_t kHiddenCopyPixels = 512u * 1024;
+constexpr size_t kPressCopyPixels = 256u * 1024;
+
+std::unordered_map<const GameObject*, float>& pressLooks() {
+    static std::unordered_map<const GameObject*, float> m;
+    return m;
+}
+
+void visibleUnder(GameObject* o, std::vector<const Renderer*>& out) {
+    if (!o->activeSelf() || o->destroyed()) return;
+    for (auto& c : o->components())
+        if (auto* r = dynamic_cast<const Renderer*>(c.get()); r && c->enabled() && r->visible()) out.push_back(r);
+    for (GameObject* ch : o->children()) visibleUnder(ch, out);
+}
+
+// One piece of the spare-time preparation: a text's textures or a picture's copy as the
+// current view draws it (a copy only within its budget).
+void prepareOne(Frame& f, const View& view, const Renderer* r, size_t& pixels, size_t budget) {
+    if (auto* t = dynamic_cast<const TextRenderer*>(r)) {
+        drawText(f, view, *t, false);
+    } else if (auto* sr = dynamic_cast<const SpriteRenderer*>(r)) {
+        Sprite* sp = sr->sprite().get();
+        if (!sp || !sp->texture || !sp->texture->ready() || pixels >= budget) return;
+        size_t px = 0;
+        drawSprite(f, view, *sr, false, &px);
+        pixels += px;
+    }
+}
+
+// The pressed looks of the buttons on screen, at the end of a round; made once, touched
+// again by later rounds so the sweep keeps them.
+void preparePressLooks(Frame& f, HiddenState& h, int width, int height, const std::function<bool()>& timeLeft) {
+    const auto& layerNames = SortingLayers::names();
+    std::vector<const Renderer*> under;
+    for (const auto& [o, scale] : pressLooks()) {
+        if (!timeLeft()) return;
+        if (!o->activeInHierarchy() || o->destroyed()) continue;
+        under.clear();
+        visibleUnder(const_cast<GameObject*>(o), under);
+        detail::setScaledLook(o, scale);
+        for (Camera* cam : h.cameras) {
+            View view = makeView(*cam, width, height);
+            for (const Renderer* r : under) {
+                const int layer = r->sortingLayerIndex();
+                if (layer < 0 || layer >= static_cast<int>(layerNames.size()) || !cam->drawsLayer(layerNames[layer]))
+                    continue;
+                prepareOne(f, view, r, h.pressPixels, kPressCopyPixels);
+            }
+        }
+        detail::setScaledLook(nullptr, 1.f);
+    }
+}
 }  // namespace
+
+void addPressLook(const GameObject* o, float scale) {
+    if (o && scale > 0 && scale != 1.f) pressLooks()[o] = scale;
+}
+void removePressLook(const GameObject* o) { pressLooks().erase(o); }
 
 namespace detail {
 bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::function<bool()>& timeLeft) {
@@ -718,6 +777,7 @@ void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::fun
         h.lastTouch = f.frameNo;
         h.next = 0;
         h.copyPixels = 0;
+        h.pressPixels = 0;
     }
     h.items.clear();
     h.cameras.clear();
@@ -725,6 +785,7 @@ void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::fun
     if (h.items.empty() || h.cameras.empty()) {
         h.textsDone.clear();
         h.unfinished = false;
+        preparePressLooks(f, h, width, height, timeLeft);
         return;
     }
     if (!h.unfinished && !h.textsDone.empty()) {
@@ -749,16 +810,13 @@ void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::fun
                 if (done != h.textsDone.end() && done->second == t->text()) continue;
                 drawText(f, view, *t, false);
                 h.textsDone[t] = t->text();
-            } else if (auto* sr = dynamic_cast<const SpriteRenderer*>(r)) {
-                Sprite* sp = sr->sprite().get();
-                if (!sp || !sp->texture || !sp->texture->ready() || h.copyPixels >= kHiddenCopyPixels) continue;
-                size_t px = 0;
-                drawSprite(f, view, *sr, false, &px);
-                h.copyPixels += px;
+            } else {
+                prepareOne(f, view, r, h.copyPixels, kHiddenCopyPixels);
             }
         }
     }
     h.next = h.items.size();
+    preparePressLooks(f, h, width, height, timeLeft);
 }
 
 SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }

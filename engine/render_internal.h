@@ -25,6 +25,9 @@ struct Affine2 {
     Vec2 apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
 };
 Affine2 worldAffine(const GameObject* o);
+// While set, worldAffine draws `o` (and what is under it) at its local scale times `scale`:
+// how a pressed button looks, without touching its transform.
+void setScaledLook(const GameObject* o, float scale);
 
 // The drawn rectangle of a sprite renderer in local units (before the object's transform).
 struct LocalRect {

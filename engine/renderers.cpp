@@ -22,6 +22,16 @@ int Renderer::sortingLayerIndex() const { return SortingLayers::index(layer_); }
 
 namespace detail {
 
+namespace {
+const GameObject* scaledLookOf = nullptr;
+float scaledLookScale = 1.f;
+}  // namespace
+
+void setScaledLook(const GameObject* o, float scale) {
+    scaledLookOf = o;
+    scaledLookScale = scale;
+}
+
 Affine2 worldAffine(const GameObject* o) {
     Affine2 m;
     float zs = 1;
@@ -29,6 +39,7 @@ Affine2 worldAffine(const GameObject* o) {
     for (; o; o = o->parent()) {
         const Transform& t = o->transform();
         Vec3 p = t.localPosition(), s = t.localScale();
+        if (o == scaledLookOf) s = s * scaledLookScale;
         float r = t.localRotation() * kDegToRad;
         float cs = std::cos(r), sn = std::sin(r);
         // L = T * R * S

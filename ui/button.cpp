@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/gestures.h"
 #include "engine/physics.h"
+#include "engine/press_look.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -30,7 +31,10 @@ void Button::start() {
 
 void Button::onEnable() { startRoutine(arm()); }
 
+void Button::onDestroy() { removePressLook(gameObject()); }
+
 void Button::onDisable() {
+    removePressLook(gameObject());
     unsubscribe();
     if (held_) {
         // Leaving while held: come back to full size for the next time.
@@ -43,6 +47,8 @@ void Button::onDisable() {
 Routine Button::arm() {
     co_await waitSeconds(kArmDelay);
     subscribe();
+    // From now on a press may come: its smaller look is made ready ahead.
+    addPressLook(gameObject(), scaleMultiplier);
 }
 
 void Button::subscribe() {
@@ -88,6 +94,7 @@ void Button::pressed(Vec2 screen) {
     }
     transform().setLocalPosition(p);
     held_ = true;
+    removePressLook(gameObject());  // it is shown now; back once released
     gameObject()->sendMessage("ButtonTouchedDown");
 }
 
@@ -95,6 +102,7 @@ void Button::released(Vec2 screen) {
     held_ = false;
     transform().setLocalScale(initialScale);
     transform().setLocalPosition(initialPosition);
+    if (armed()) addPressLook(gameObject(), scaleMultiplier);
     if (!sound.empty()) {
         if (GameObject* mgr = world().findWithTag("SceneManager")) {
             if (auto* src = mgr->getComponent<AudioSource>()) {

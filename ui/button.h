@@ -12,7 +12,8 @@ enum class ButtonAttachmentPosition { Middle = 0, Left = 1, Right = 2, Top = 3, 
 // "ButtonReleased" for the other components of its object. It shrinks the sprite while
 // held and plays the click sound on the scene manager's audio source at every release.
 // A button that has just appeared ignores touches for half a second, so the tap that
-// opened a screen cannot also press a button of the new screen.
+// opened a screen cannot also press a button of the new screen. Once armed, its look
+// while held is made ready ahead (addPressLook), so a press never stalls a frame.
 class Button : public eng::Component {
 public:
     Button();
@@ -35,6 +36,7 @@ public:
     void start() override;
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 
 private:
     eng::Routine arm();

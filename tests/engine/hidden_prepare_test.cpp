@@ -4,6 +4,7 @@
 #include "engine/app.h"
 #include "engine/camera.h"
 #include "engine/platform_services.h"
+#include "engine/press_look.h"
 #include "engine/renderers.h"
 #include "engine/world.h"
 #include "tests/engine/media_fixtures.h"
@@ -66,4 +67,32 @@ TEST_F(HiddenPrepareTest, NoSpareTimeMakesNothing) {
     renderWorld(cv.renderer, cv.w(), cv.h());
     detail::prepareHidden(cv.renderer, cv.w(), cv.h(), [] { return true; });
     EXPECT_EQ(detail::textTextureCount(), drawn + 3);
+}
+
+// A button's look while pressed (drawn smaller) is made in spare time too, without the
+// button itself changing: the press then makes no text of its own.
+TEST_F(HiddenPrepareTest, APressedLookIsReadyBeforeThePress) {
+    GameObject* btn = World::get().create("NewSlot");
+    btn->transform().setLocalPosition({3, -2, 0});
+    auto* label = World::get().create("Label");
+    label->setParent(btn);
+    auto* t = label->addComponent<TextRenderer>();
+    t->setText("Neues Pferd");
+    t->fontSize = 1.1f;
+    Canvas cv(1280, 720);
+    renderWorld(cv.renderer, cv.w(), cv.h());
+    detail::prepareHidden(cv.renderer, cv.w(), cv.h(), [] { return true; });
+    const size_t before = detail::textTextureCount();
+
+    addPressLook(btn, 0.9f);
+    for (int i = 0; i < 25; ++i) renderWorld(cv.renderer, cv.w(), cv.h());  // the next round
+    detail::prepareHidden(cv.renderer, cv.w(), cv.h(), [] { return true; });
+    const size_t ready = detail::textTextureCount();
+    EXPECT_GT(ready, before) << "the label at the pressed size";
+    EXPECT_EQ(btn->transform().localScale().x, 1.f) << "the button itself is left as it is";
+
+    btn->transform().setLocalScale({0.9f, 0.9f, 0.9f});
+    renderWorld(cv.renderer, cv.w(), cv.h());
+    EXPECT_EQ(detail::textTextureCount(), ready) << "the press draws what was made ahead";
+    removePressLook(btn);
 }
