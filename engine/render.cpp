@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/app.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/redraw_regions.h"
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
@@ -89,6 +91,10 @@ struct Frame {
     size_t scaledPixels = 0;
     int scaledMadeThisFrame = 0;
     size_t scaledSourceThisFrame = 0;
+    // A picture's copy was put off to a later frame: this frame's pixels are not final.
+    bool postponed = false;
+    // Drawing for a software renderer that keeps its last frame (keepLastFrame).
+    bool keepsLastFrame = false;
 };
 
 Frame& frameState() {
@@ -159,6 +165,22 @@ SDL_Color toSdl(Color c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
+// A span of screen pixels from a (texture coordinate ua) to b (ub), either way round, cut
+// to 0..limit with its texture coordinates following; false when nothing is left.
+bool cutSpan(float& a, float& b, float& ua, float& ub, float limit) {
+    const float lo = std::min(a, b), hi = std::max(a, b);
+    if (lo >= 0 && hi <= limit) return true;
+    if (hi <= 0 || lo >= limit || hi == lo) return false;
+    const float na = std::clamp(a, 0.f, limit), nb = std::clamp(b, 0.f, limit);
+    const float du = (ub - ua) / (b - a);
+    const float nua = ua + (na - a) * du, nub = ua + (nb - a) * du;
+    a = na;
+    b = nb;
+    ua = nua;
+    ub = nub;
+    return true;
+}
+
 // One textured quad given by local corners (x0,y0)-(x1,y1) and texture coordinates
 // (u0,v0) at the top-left and (u1,v1) at the bottom-right; skipped when off screen.
 void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, float y0, float x1, float y1,
@@ -191,6 +213,18 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
         for (auto& q : sp) {
             q.x = std::round(q.x);
             q.y = std::round(q.y);
+        }
+        // The software renderer scales the whole of a picture reaching past the screen's
+        // edge (the horse list's paper, two screens tall) before it cuts it, however little
+        // of it is drawn again: a screen that keeps its last frame gives it only the part on
+        // screen (sampled a hair differently, so only there).
+        if (f.keepsLastFrame) {
+            const float w = v.halfW * 2, h = v.screenH;
+            if (!cutSpan(sp[0].x, sp[1].x, u0, u1, w) || !cutSpan(sp[0].y, sp[3].y, v0, v1, h)) return;
+            sp[3].x = sp[0].x;
+            sp[2].x = sp[1].x;
+            sp[1].y = sp[0].y;
+            sp[2].y = sp[3].y;
         }
     }
     useBatch(f, tex, col);
@@ -298,13 +332,19 @@ SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, 
     }
     // A sprite that changes size every frame would make a copy every frame: a budget keeps
     // that bounded (beyond it the renderer scales as it draws).
-    if (f.scaledMadeThisFrame >= 48 || static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
+    if (static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
+    if (f.scaledMadeThisFrame >= 48) {
+        f.postponed = true;
+        return nullptr;
+    }
     // A window never waits: when images arrive together, their copies are spread over a
     // few frames (until then the renderer scales them as it draws).
     const size_t sourcePixels = static_cast<size_t>(s.w) * s.h;
     if (!Resources::get().drawWaitsForImages() && f.scaledSourceThisFrame > 0 &&
-        f.scaledSourceThisFrame + sourcePixels > 1500000u)
+        f.scaledSourceThisFrame + sourcePixels > 1500000u) {
+        f.postponed = true;
         return nullptr;
+    }
     SDL_Rect r{s.x, s.y, s.w, s.h};
     SDL_Surface* img = resample(s.texture->surface(), r, dw, dh);
     if (!img) return nullptr;
@@ -588,6 +628,205 @@ View makeView(const Camera& c, int w, int h) {
     return v;
 }
 
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xBF58476D1CE4E5B9ull;
+}
+uint64_t mixF(uint64_t h, float v) {
+    uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return mix(h, b);
+}
+uint64_t mixColor(uint64_t h, Color c) { return mixF(mixF(mixF(mixF(h, c.r), c.g), c.b), c.a); }
+uint64_t mixAffine(uint64_t h, const detail::Affine2& m) {
+    for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty, m.tz}) h = mixF(h, v);
+    return h;
+}
+
+// The screen pixels a local rectangle may touch: its corners on screen, with a margin for
+// the rounding of upright pictures and for copies a hair larger than wanted.
+detail::PixelBox screenBox(const View& v, const detail::Affine2& m, float scale, float x0, float y0, float x1,
+                           float y1) {
+    float mnx = 1e30f, mxx = -1e30f, mny = 1e30f, mxy = -1e30f;
+    for (Vec2 p : {m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)}) {
+        const float sx = v.halfW + (p.x - v.cx) * scale, sy = v.halfH - (p.y - v.cy) * scale;
+        mnx = std::min(mnx, sx);
+        mxx = std::max(mxx, sx);
+        mny = std::min(mny, sy);
+        mxy = std::max(mxy, sy);
+    }
+    const float limit = 1e8f;
+    if (!(mxx > -limit && mnx < limit && mxy > -limit && mny < limit)) return {};
+    const int margin = 2 + static_cast<int>(std::ceil(0.01f * std::max(mxx - mnx, mxy - mny)));
+    return {static_cast<int>(std::floor(mnx)) - margin, static_cast<int>(std::floor(mny)) - margin,
+            static_cast<int>(std::ceil(mxx)) + margin, static_cast<int>(std::ceil(mxy)) + margin};
+}
+
+// Everything a renderer's pixels depend on, and where they may fall.
+void describe(Frame& f, const View& v, const Item& it, detail::DrawnThing& out) {
+    const GameObject* o = it.renderer->gameObject();
+    const detail::Affine2 m = detail::worldAffine(o);
+    const float scale = v.scaleAt(m.tz);
+    uint64_t h = mixAffine(mix(1, scale > 0 ? 1 : 2), m);
+    out.box = {};
+    if (const SpriteRenderer* r = it.sprite) {
+        const Sprite* s = r->sprite().get();
+        SDL_Texture* tex = s && s->texture ? s->texture->textureFor(f.renderer) : nullptr;
+        const detail::LocalRect lr = detail::spriteLocalRect(*r);
+        h = mix(h, reinterpret_cast<uintptr_t>(s));
+        h = mix(h, tex ? detail::textureId(tex) : 0);
+        if (s) {
+            for (int k : {s->x, s->y, s->w, s->h}) h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(k)));
+            for (float k : {s->border[0], s->border[1], s->border[2], s->border[3], s->pixelsPerUnit}) h = mixF(h, k);
+        }
+        h = mixColor(h, r->color());
+        h = mix(h, (r->flipX ? 1u : 0u) | (r->flipY ? 2u : 0u) | (static_cast<unsigned>(r->drawMode) << 2));
+        for (float k : {lr.x0, lr.y0, lr.x1, lr.y1}) h = mixF(h, k);
+        if (scale > 0 && tex) out.box = screenBox(v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1);
+        // Sliced and tiled pieces are scaled by the renderer as they are drawn; a small one
+        // (a button's frame) is drawn whole, a big one (a board) has stretched middles that
+        // look the same however they are cut.
+        out.whole = r->drawMode != SpriteRenderer::DrawMode::Simple &&
+                    out.box.area() * 8 <= static_cast<long>(v.halfW * 2 * v.screenH);
+    } else if (const TextRenderer* t = it.text) {
+        out.whole = true;
+        h = mix(h, std::hash<std::string>()(t->text()));
+        h = mix(h, std::hash<std::string>()(t->font));
+        for (float k : {t->fontSize, t->lineSpacing, t->maxWidth, t->outlineWidth}) h = mixF(h, k);
+        h = mixColor(mixColor(h, t->color), t->outlineColor);
+        h = mix(h, static_cast<unsigned>(t->alignment) | (static_cast<unsigned>(t->anchor) << 4));
+        const detail::TextLayout& lay = detail::textLayout(*t);
+        if (scale > 0 && lay.valid && !lay.lines.empty()) {
+            // As drawText lays it out: every line within the widest, the outline around it.
+            const float w = lay.width, top = t->anchor == TextRenderer::Anchor::Top      ? 0.f
+                                             : t->anchor == TextRenderer::Anchor::Middle ? lay.height * 0.5f
+                                                                                         : lay.height;
+            const float x0 = t->alignment == TextRenderer::Align::Left ? 0.f
+                             : t->alignment == TextRenderer::Align::Center ? -w * 0.5f
+                                                                          : -w;
+            const float last = top - static_cast<float>(lay.lines.size() - 1) * t->fontSize * t->lineSpacing;
+            float o = 0;
+            if (t->outlineWidth > 0 && t->outlineColor.a > 0) o = t->outlineWidth + 2.f / scale;
+            out.box = screenBox(v, m, scale, x0 - o, std::min(top, last) - t->fontSize - o, x0 + w + o,
+                                std::max(top, last) + o);
+        }
+    }
+    out.look = h;
+}
+
+// A renderer over an image of the engine's own that nothing else draws into keeps its last
+// frame there, so a frame only draws again where something changed.
+struct Redraw {
+    SDL_Renderer* renderer = nullptr;
+    detail::RedrawTracker tracker;
+    std::vector<detail::DrawnThing> things;
+    std::vector<const Item*> thingItems;
+    std::vector<size_t> cameraStart;  // the first thing of each camera, and the end
+    std::vector<View> views;
+    std::vector<char> drawn;          // per thing: drawn in this frame
+    uint64_t lastTouch = 0;
+};
+Redraw& redrawState() {
+    static Redraw r;
+    return r;
+}
+
+bool drawsLayer(const Frame& f, int layer) {
+    return layer >= 0 && layer < static_cast<int>(f.layerMask.size()) - 1 && f.layerMask[static_cast<size_t>(layer)];
+}
+
+void setLayerMask(Frame& f, const Camera& cam) {
+    const auto& layerNames = SortingLayers::names();
+    f.layerMask.assign(layerNames.size() + 1, 0);
+    for (size_t i = 0; i < layerNames.size(); ++i) f.layerMask[i] = cam.drawsLayer(layerNames[i]) ? 1 : 0;
+}
+
+// The frame drawn again only inside `areas`, everything in them in its order; the other
+// things are only kept ready now and then, so their copies are not swept away meanwhile.
+void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas) {
+    rd.drawn.assign(rd.things.size(), 0);
+    for (const detail::PixelBox& a : areas) {
+        const SDL_Rect clip{a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0};
+        SDL_RenderSetClipRect(f.renderer, &clip);
+        for (size_t c = 0; c < f.cameras.size(); ++c) {
+            Camera* cam = f.cameras[c];
+            if (cam->clear) {
+                const SDL_Color col = toSdl(cam->clearColor);
+                SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(f.renderer, col.r, col.g, col.b, 255);
+                SDL_RenderFillRect(f.renderer, &clip);
+            }
+            f.batchTex = nullptr;
+            for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+                if (!rd.things[k].box.overlaps(a)) continue;
+                rd.drawn[k] = 1;
+                const Item& it = *rd.thingItems[k];
+                if (it.sprite)
+                    drawSprite(f, rd.views[c], *it.sprite);
+                else
+                    drawText(f, rd.views[c], *it.text);
+            }
+            flush(f);
+        }
+    }
+    SDL_RenderSetClipRect(f.renderer, nullptr);
+    // Copies and texts not drawn for a while are swept (after 30 to 60 frames).
+    if (f.frameNo - rd.lastTouch < 15) return;
+    rd.lastTouch = f.frameNo;
+    for (size_t c = 0; c < f.cameras.size(); ++c)
+        for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+            if (rd.drawn[k]) continue;
+            const Item& it = *rd.thingItems[k];
+            if (it.sprite)
+                drawSprite(f, rd.views[c], *it.sprite, false);
+            else
+                drawText(f, rd.views[c], *it.text, false);
+        }
+}
+
+// Describes the frame for the tracker and asks it what to draw; false: everything.
+bool planAreas(Frame& f, Redraw& rd, int width, int height, std::vector<detail::PixelBox>& areas) {
+    rd.things.clear();
+    rd.thingItems.clear();
+    rd.cameraStart.clear();
+    rd.views.clear();
+    uint64_t look = mix(mix(7, static_cast<uint64_t>(width)), static_cast<uint64_t>(height));
+    look = mix(look, f.cameras.size());
+    for (size_t c = 0; c < f.cameras.size(); ++c) {
+        Camera* cam = f.cameras[c];
+        const View v = makeView(*cam, width, height);
+        rd.views.push_back(v);
+        look = mix(look, reinterpret_cast<uintptr_t>(cam));
+        for (float k : {v.cx, v.cy, v.cz, v.ppu, v.focal, v.nearClip}) look = mixF(look, k);
+        look = mix(look, (v.ortho ? 1u : 0u) | (cam->clear ? 2u : 0u));
+        look = mixColor(look, cam->clearColor);
+        setLayerMask(f, *cam);
+        for (char m : f.layerMask) look = mix(look, static_cast<uint64_t>(m));
+        rd.cameraStart.push_back(rd.things.size());
+        for (const Item& it : f.items) {
+            if (!drawsLayer(f, it.layer)) continue;
+            detail::DrawnThing t{reinterpret_cast<uintptr_t>(it.renderer) ^ (static_cast<uint64_t>(c) << 56), 0, {}, false};
+            describe(f, v, it, t);
+            rd.things.push_back(t);
+            rd.thingItems.push_back(&it);
+        }
+    }
+    rd.cameraStart.push_back(rd.things.size());
+    const detail::RedrawPlan plan = rd.tracker.plan(rd.things, look, width, height);
+    if (plan.everything) return false;
+    areas = plan.areas;
+    return true;
+}
+
+void finishFrame(Frame& f, Redraw& rd) {
+    // A picture whose copy was put off is drawn again once it has its copy.
+    if (f.postponed && rd.renderer == f.renderer) rd.tracker.forget();
+    detail::sweepTextTextures();
+    detail::endSoftwareFrame();
+    if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
+    if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
+}
+
 }  // namespace
 
 void renderWorld(SDL_Renderer* renderer, int width, int height) {
@@ -617,6 +856,19 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     std::stable_sort(f.cameras.begin(), f.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    f.postponed = false;
+    Redraw& rd = redrawState();
+    f.keepsLastFrame = f.software && rd.renderer == renderer;
+    if (f.keepsLastFrame && !f.cameras.empty()) {
+        std::vector<detail::PixelBox> areas;
+        if (planAreas(f, rd, width, height, areas)) {
+            drawAreas(f, rd, areas);
+            finishFrame(f, rd);
+            return;
+        }
+    } else if (rd.renderer == renderer) {
+        rd.tracker.forget();
+    }
     if (f.cameras.empty()) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -641,10 +893,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
         }
         flush(f);
     }
-    detail::sweepTextTextures();
-    detail::endSoftwareFrame();
-    if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
-    if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
+    finishFrame(f, rd);
 }
 
 namespace {
@@ -681,6 +930,7 @@ bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::fu
     f.scaledSourceThisFrame = 0;
     SDL_RendererInfo info;
     f.software = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    f.keepsLastFrame = f.software && redrawState().renderer == renderer;
     for (GameObject* root : World::get().roots()) collect(root, f);
     for (const Item& it : f.items)
         if (it.sprite)
@@ -763,7 +1013,22 @@ void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::fun
 
 SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }
 
+void keepLastFrame(SDL_Renderer* renderer, bool keep) {
+    Redraw& rd = redrawState();
+    if (keep) {
+        rd.renderer = renderer;
+        rd.tracker.forget();
+    } else if (rd.renderer == renderer) {
+        rd = Redraw{};
+    }
+}
+
+void forgetLastFrame(SDL_Renderer* renderer) {
+    if (redrawState().renderer == renderer) redrawState().tracker.forget();
+}
+
 void releaseRendererCaches(SDL_Renderer* r) {
+    keepLastFrame(r, false);
     releaseTextTextures(r);
     hiddenState() = HiddenState{};  // the texts it made are gone with them
     releaseSoftwareScratch(r);

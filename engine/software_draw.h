@@ -48,9 +48,11 @@ void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, in
 void blendParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
                         const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1,
                         SDL_Color tint);
-// (hiddenRows: one flag per row of `target`, rows flagged left alone; may be null.)
+// (hiddenRows: one flag per row of `target`, rows flagged left alone; may be null. clip: the
+// part of `target` drawn into, all of it when null.)
 void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, const SDL_Rect& from, int x, int y,
-                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows);
+                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows,
+                  const SDL_Rect* clip = nullptr);
 
 // Once per drawn frame: copies unused for a while are dropped.
 void endSoftwareFrame();
