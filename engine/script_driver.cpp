@@ -129,6 +129,7 @@ struct DriverState {
     Vec2 from, to;
     Key key = Key::Space;
     std::string note;  // extra words for the report line
+    int repeatsLeft = -1;  // of a repeat step under way
 };
 
 DriverState& st() {
@@ -466,6 +467,11 @@ Outcome run(const Step& s, std::string& error) {
     }
     if (cmd == "log") return Outcome::Done;  // the report line carries the text
     if (cmd == "quit") return Outcome::Done;
+    if (cmd == "repeat") {
+        int n = 0;
+        if (s.args.size() != 2 || !toInt(s.args[1], n) || n < 0) return error = "usage: repeat N", Outcome::Failed;
+        return Outcome::Done;
+    }
     error = "unknown step '" + cmd + "'";
     return Outcome::Failed;
 }
@@ -550,6 +556,16 @@ void ScriptDriver::tick() {
             return;
         }
         if (s.args[0] == "quit") break;
+        if (s.args[0] == "repeat") {
+            // The script from its start again, N more times (a long run plays one block for hours).
+            if (d.repeatsLeft < 0) toInt(s.args[1], d.repeatsLeft);
+            if (d.repeatsLeft > 0) {
+                --d.repeatsLeft;
+                d.pc = 0;
+                continue;
+            }
+            d.repeatsLeft = -1;
+        }
     }
     d.finished = true;
     PlatformServices::quit();

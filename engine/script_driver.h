@@ -10,7 +10,8 @@ namespace eng {
 //   drag-object NAME DX DY SECONDS | key NAME | key-down NAME | key-up NAME |
 //   touch-down ID X Y | touch-move ID X Y | touch-up ID | text UTF8 | clipboard TEXT |
 //   screenshot FILE.png | expect-scene NAME | expect-object NAME active|inactive |
-//   expect-text NAME TEXT | dump-save FILE.json | dump-objects FILE | log TEXT | quit
+//   expect-text NAME TEXT | dump-save FILE.json | dump-objects FILE | log TEXT | quit |
+//   repeat N (the steps from the script's start played N more times)
 // Coordinates are world units of the main camera. Every step prints one line; the first
 // failed expectation or unknown step ends the run with exit status 1, naming the step.
 class ScriptDriver {

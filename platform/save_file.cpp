@@ -936,13 +936,78 @@ private:
 
 struct NotStraight {};
 
+// The records of one read share a few large blocks instead of a small allocation each (a save
+// holds thousands of trophies and accessories). The blocks go when the last of those records
+// goes; a record replaced later keeps its share of the blocks until then, at most the size of
+// the file read.
+class RecordBlocks {
+public:
+    explicit RecordBlocks(size_t blockSize) : blockSize_(blockSize) {}
+    RecordBlocks(const RecordBlocks&) = delete;
+    RecordBlocks& operator=(const RecordBlocks&) = delete;
+
+    // Only the reader's thread asks for room.
+    void* take(size_t bytes, size_t align) {
+        size_t pad = (align - reinterpret_cast<uintptr_t>(at_) % align) % align;
+        if (pad + bytes > left_) {
+            const size_t size = std::max(blockSize_, bytes + align);
+            blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+            at_ = blocks_.back().get();
+            left_ = size;
+            pad = (align - reinterpret_cast<uintptr_t>(at_) % align) % align;
+        }
+        void* p = at_ + pad;
+        at_ += pad + bytes;
+        left_ -= pad + bytes;
+        ++handedOut_;
+        return p;
+    }
+    // A record is gone (on any thread).
+    void give() {
+        if (users_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    // The read is over: from now on the blocks live exactly as long as their records. Until
+    // then the count holds a share that no number of records given back can use up.
+    void readerDone() {
+        const int64_t unused = kReaderShare - handedOut_;
+        if (users_.fetch_sub(unused, std::memory_order_acq_rel) == unused) delete this;
+    }
+
+private:
+    static constexpr int64_t kReaderShare = int64_t(1) << 40;
+    std::atomic<int64_t> users_{kReaderShare};
+    int64_t handedOut_ = 0;
+    size_t blockSize_;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::byte* at_ = nullptr;
+    size_t left_ = 0;
+};
+
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    RecordBlocks* blocks;
+    explicit BlockAllocator(RecordBlocks* b) : blocks(b) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& o) : blocks(o.blocks) {}
+    T* allocate(size_t n) { return static_cast<T*>(blocks->take(n * sizeof(T), alignof(T))); }
+    void deallocate(T*, size_t) { blocks->give(); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>& o) const { return blocks == o.blocks; }
+};
+
 class DirectReader {
 public:
     explicit DirectReader(std::span<const uint8_t> bytes)
-        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), l_(layouts()), idLimit_(bytes.size() / 4 + 16) {
+        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), l_(layouts()), idLimit_(bytes.size() / 4 + 16),
+          // The records take about as much room as their bytes in the file.
+          blocks_(new RecordBlocks(std::clamp<size_t>(bytes.size() + 4096, 16u << 10, 1u << 20))) {
         // Ids count objects, and every object costs at least four bytes.
         slots_.clear();
     }
+    ~DirectReader() { blocks_->readerDone(); }
+    DirectReader(const DirectReader&) = delete;
+    DirectReader& operator=(const DirectReader&) = delete;
 
     std::shared_ptr<LumoSaveData> run() {
         if (u8() != nrbf::RecordType::SerializedStreamHeader) giveUp();
@@ -1089,8 +1154,15 @@ private:
         id = i32();
         if (t == nrbf::RecordType::ClassWithId) {
             const int32_t meta = i32();
+            // Records alternate between a few classes (a trophy, its kind, the next trophy):
+            // the last one asked for of each layout is tried first.
+            for (const auto& [mid, l] : recent_)
+                if (mid == meta && l != LNone) return l;
             for (const auto& [mid, l] : metadata_)
-                if (mid == meta) return l;
+                if (mid == meta) {
+                    recent_[next_++ % recent_.size()] = {mid, l};
+                    return l;
+                }
             giveUp();
         }
         const bool system = t == nrbf::RecordType::SystemClassWithMembersAndTypes;
@@ -1342,14 +1414,14 @@ private:
                 auto& horses = *static_cast<std::vector<std::shared_ptr<HorseInfo>>*>(s.target);
                 horses.reserve(static_cast<size_t>(s.size));
                 elements(length, s.size, [&](int32_t, int32_t e) {
-                    expect(e, K::Horse, horses.emplace_back(std::make_shared<HorseInfo>()).get());
+                    expect(e, K::Horse, horses.emplace_back(std::allocate_shared<HorseInfo>(BlockAllocator<HorseInfo>(blocks_))).get());
                 });
             } else {
                 auto& list = *static_cast<AccessoryList*>(s.target);
                 list.reserve(static_cast<size_t>(s.size));
                 elements(length, s.size, [&](int32_t, int32_t e) {
                     expect(e, K::Accessory,
-                           list.emplace_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Color, 0)).get());
+                           list.emplace_back(std::allocate_shared<HorseAccessory>(BlockAllocator<HorseAccessory>(blocks_), HorseCreatorItemType::Color, 0)).get());
                 });
             }
             return;
@@ -1389,7 +1461,9 @@ private:
             if (length != 3) giveUp();
             auto& slots = *static_cast<std::vector<std::shared_ptr<Trophy>>*>(s.target);
             slots.reserve(3);
-            elements(3, 3, [&](int32_t, int32_t e) { expect(e, K::Trophy, slots.emplace_back(std::make_shared<Trophy>()).get()); });
+            elements(3, 3, [&](int32_t, int32_t e) {
+                expect(e, K::Trophy, slots.emplace_back(std::allocate_shared<Trophy>(BlockAllocator<Trophy>(blocks_))).get());
+            });
             return;
         }
         default: giveUp();
@@ -1405,12 +1479,15 @@ private:
     bool rootSeen_ = false;
     int64_t open_ = 0;  // objects asked for and not yet read
     size_t idLimit_;
+    RecordBlocks* blocks_;  // the reader's share, given up when it ends
     // Kept from one read to the next (per thread): a save is read often in the tests and
     // the benchmarks, and a fresh table would cost more than the reading.
     static inline thread_local std::vector<Slot> slots_;
     std::vector<bool> negative_;
     std::unordered_set<int32_t> libraries_;
     std::vector<std::pair<int32_t, L>> metadata_;  // a handful: one per class
+    std::array<std::pair<int32_t, L>, 4> recent_{{{0, LNone}, {0, LNone}, {0, LNone}, {0, LNone}}};
+    uint32_t next_ = 0;
 };
 
 std::string errnoText(const std::string& what, const std::string& path) {

@@ -15,9 +15,10 @@ block="$SRC/tests/soak/soak_block.lumo"
 save=$(sed -n 's/^# save: //p' "$block" | head -1)
 scene=$(sed -n 's/^# scene: //p' "$block" | head -1)
 [ -n "$save" ] && cp "$SRC/tests/data/$save" "$WORK/data/saveData/save.dat"
-# Enough copies of the block for the time given; the run is stopped when the time is up.
-: > "$WORK/soak.lumo"
-for i in $(seq 1 4000); do grep -v '^#' "$block" >> "$WORK/soak.lumo"; done
+# The block played again and again, more often than the time allows; the run is stopped when
+# the time is up.
+grep -v '^#' "$block" > "$WORK/soak.lumo"
+echo "repeat 100000" >> "$WORK/soak.lumo"
 args=(--headless --data-dir "$WORK/data" --script "$WORK/soak.lumo" --frame-stats "$WORK/frames.txt")
 [ -n "$scene" ] && args+=(--scene "$scene")
 "$BUILD/lumo" "${args[@]}" > "$WORK/soak.log" 2>&1 &

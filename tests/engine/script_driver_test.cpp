@@ -234,6 +234,7 @@ TEST_F(ScriptDriverTest, BadStepsFailNamingTheProblem) {
         {"key hyperspace", "unknown key 'hyperspace'"},
         {"tap 1", "usage: tap X Y"},
         {"drag 0 0 1 1", "usage: drag X1 Y1 X2 Y2 SECONDS"},
+        {"repeat often", "usage: repeat N"},
     };
     for (auto& [step, why] : cases) {
         SCOPED_TRACE(step);
@@ -256,4 +257,31 @@ TEST_F(ScriptDriverTest, BadStepsFailNamingTheProblem) {
     lines.clear();
     run("grumble\n");
     EXPECT_EQ(scriptLines().back(), "[script] line 1: grumble FAILED: not today");
+}
+
+// A long run plays one block again and again: "repeat N" starts the script over N more times,
+// and what follows it runs once at the end.
+TEST_F(ScriptDriverTest, RepeatPlaysTheScriptFromItsStartAgain) {
+    std::vector<uint64_t> marks;
+    ScriptDriver::registerCommand("mark", [&](const std::vector<std::string>&, std::string&) {
+        marks.push_back(World::get().frameCount());
+        return true;
+    });
+    run("tap-object Btn\n"
+        "frames 2\n"
+        "mark\n"
+        "repeat 2\n"
+        "log after\n");
+    ASSERT_FALSE(ScriptDriver::get().failed());
+    EXPECT_EQ(taps("Btn"), 3);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_GE(marks[2] - marks[1], 2u);
+    const auto report = scriptLines();
+    ASSERT_EQ(report.size(), 13u) << "three blocks of four steps, then the last";
+    EXPECT_EQ(report[4].rfind("[script] line 1: tap-object Btn", 0), 0u) << report[4];
+    EXPECT_EQ(report.back(), "[script] line 5: log after ok");
+
+    lines.clear();
+    run("repeat 0\nlog once\n");
+    EXPECT_EQ(scriptLines().size(), 2u) << "repeat 0 plays nothing again";
 }

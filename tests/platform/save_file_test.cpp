@@ -224,6 +224,39 @@ TEST(SaveFile, EveryFieldSurvivesAWriteAndARead) {
     EXPECT_EQ(back->horses[1]->trophies[2][2][2]->type, TrophyType::Gold);
 }
 
+// The records of one read share their memory: whatever the game keeps of a save it has let
+// go of (a horse, its trophies, one accessory) stays whole while other saves come and go.
+TEST(SaveFile, RecordsKeptFromAReadOutliveTheSaveAndLaterReads) {
+    const auto bytes = readBytes(fixturePath("forty-horses.dat"));
+    std::string error;
+    auto first = ParseSaveData(bytes, error);
+    ASSERT_TRUE(first) << error;
+    const std::string expected = SaveDataToJson(*first);
+    std::shared_ptr<HorseInfo> horse = first->horses[3];
+    std::shared_ptr<Trophy> trophy = first->horses[7]->trophies[1][2][0];
+    std::shared_ptr<HorseAccessory> accessory = first->horses[0]->unlockedAccessories.at(0);
+    const auto trophyWas = std::pair(trophy->amount, trophy->type);
+    const auto accessoryWas = std::pair(accessory->itemType, accessory->itemID);
+    const std::string horseWas = horse->name;
+    const int32_t trophiesWere = horse->TrophyCount(TrophyType::Any, -1);
+    ASSERT_GT(trophiesWere, 0);
+    first->horses[3]->unlockedAccessories.clear();
+    first->horses[3]->unlockedAccessories.push_back(std::make_shared<HorseAccessory>(HorseCreatorItemType::Decoration, 54));
+    first.reset();
+    for (int i = 0; i < 4; ++i) {  // the freed memory is handed out again
+        auto other = ParseSaveData(bytes, error);
+        ASSERT_TRUE(other) << error;
+        EXPECT_EQ(SaveDataToJson(*other), expected);
+        for (auto& h : other->horses) h->name.assign(64, 'x');
+    }
+    EXPECT_EQ(horse->name, horseWas);
+    EXPECT_EQ(horse->TrophyCount(TrophyType::Any, -1), trophiesWere);
+    ASSERT_EQ(horse->unlockedAccessories.size(), 1u);
+    EXPECT_EQ(horse->unlockedAccessories[0]->itemID, 54);
+    EXPECT_EQ(std::pair(trophy->amount, trophy->type), trophyWas);
+    EXPECT_EQ(std::pair(accessory->itemType, accessory->itemID), accessoryWas);
+}
+
 TEST(SaveFile, AnyLibraryNameIsRead) {
     // An earlier build under another name: the classes are matched by their names alone.
     auto bytes = readBytes(fixturePath("three-horses.dat"));
