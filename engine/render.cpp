@@ -408,6 +408,47 @@ void drawUpright(Frame& f, float x0, float y0, float w, float h, float u0, float
     f.indices.insert(f.indices.end(), idx, idx + 6);
 }
 
+// Whether rectangle `r` of the picture (texture `tex`, pixels `src`) is all one colour,
+// and which (0xAARRGGBB); looked at once per picture and rectangle.
+bool uniformArea(SDL_Texture* tex, SDL_Surface* src, SDL_Rect r, uint32_t& argb) {
+    struct Key {
+        uint64_t tex;
+        int x, y, w, h;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            size_t h = std::hash<uint64_t>()(k.tex);
+            for (int v : {k.x, k.y, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
+            return h;
+        }
+    };
+    static std::unordered_map<Key, std::pair<bool, uint32_t>, KeyHash> known;
+    const Key key{detail::textureId(tex), r.x, r.y, r.w, r.h};
+    if (auto it = known.find(key); it != known.end()) {
+        argb = it->second.second;
+        return it->second.first;
+    }
+    bool same = src && src->format->format == SDL_PIXELFORMAT_ARGB8888 && r.w > 0 && r.h > 0 && r.x >= 0 &&
+                r.y >= 0 && r.x + r.w <= src->w && r.y + r.h <= src->h;
+    uint32_t first = 0;
+    if (same) {
+        first = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + r.y * src->pitch)[r.x];
+        for (int y = r.y; y < r.y + r.h && same; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch);
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (row[x] != first) {
+                    same = false;
+                    break;
+                }
+        }
+    }
+    if (known.size() > 4096) known.clear();
+    known[key] = {same, first};
+    argb = first;
+    return same;
+}
+
 // A rectangle of one colour: the image's colour times the renderer's tint.
 void fillUpright(Frame& f, const View& v, const detail::Affine2& m, float scale, const detail::LocalRect& lr,
                  uint32_t argb, SDL_Color tint) {
@@ -536,11 +577,24 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r, bool draw = tr
                        u1 - du * (r.flipX ? s->border[0] : s->border[2]) / s->w, u1};
         float vs[4] = {v0, v0 + dv * (r.flipY ? s->border[1] : s->border[3]) / s->h,
                        v1 - dv * (r.flipY ? s->border[3] : s->border[1]) / s->h, v1};
+        // A middle of one colour (a list's paper, stretched over two screens) is filled on a
+        // software target rather than scaled.
+        uint32_t middle = 0;
+        const bool flatMiddle = f.software && m.b == 0 && m.c == 0 &&
+                                uniformArea(tex, s->texture->surface(),
+                                            {s->x + static_cast<int>(s->border[0]), s->y + static_cast<int>(s->border[3]),
+                                             s->w - static_cast<int>(s->border[0] + s->border[2]),
+                                             s->h - static_cast<int>(s->border[1] + s->border[3])},
+                                            middle);
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                if (xs[i + 1] > xs[i] && ys[j] > ys[j + 1])
+            for (int i = 0; i < 3; ++i) {
+                if (!(xs[i + 1] > xs[i] && ys[j] > ys[j + 1])) continue;
+                if (i == 1 && j == 1 && flatMiddle)
+                    fillUpright(f, v, m, scale, {xs[1], ys[2], xs[2], ys[1]}, middle, col);
+                else
                     quad(f, v, m, scale, xs[i], ys[j + 1], xs[i + 1], ys[j], us[i], vs[j], us[i + 1], vs[j + 1], col,
                          tex, s);
+            }
         return;
     }
     // Tiled: whole sprites from the bottom-left corner, the last row and column cut.
