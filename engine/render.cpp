@@ -95,6 +95,16 @@ struct Frame {
     bool postponed = false;
     // Drawing for a software renderer that keeps its last frame (keepLastFrame).
     bool keepsLastFrame = false;
+    // There, the pixels a later opaque picture of the camera paints over whole (the horse
+    // list's paper over the board, the veil and the map): what lies wholly under one is not
+    // drawn, an upright picture or fill partly under one is cut to the rest.
+    struct Cover {
+        size_t after;  // the thing (of the camera's) that paints it
+        detail::PixelBox box;
+    };
+    std::vector<Cover> covers;
+    size_t current = 0;  // the thing being drawn
+    bool drawingText = false;  // a text is never cut (its visible part would sample apart)
 };
 
 Frame& frameState() {
@@ -165,6 +175,80 @@ SDL_Color toSdl(Color c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
+// The first cover still to be drawn that paints over a band of the screen rectangle
+// (lo, hi) from edge to edge, across its height (vertical true) or its width; null if none.
+const Frame::Cover* coverOver(const Frame& f, float x0, float y0, float x1, float y1, bool& vertical) {
+    if (!f.keepsLastFrame || f.drawingText) return nullptr;
+    for (const Frame::Cover& c : f.covers) {
+        if (c.after <= f.current) continue;
+        const detail::PixelBox& b = c.box;
+        if (b.x0 >= x1 || b.x1 <= x0 || b.y0 >= y1 || b.y1 <= y0) continue;
+        if (b.y0 <= y0 && b.y1 >= y1) {
+            vertical = true;
+            return &c;
+        }
+        if (b.x0 <= x0 && b.x1 >= x1) {
+            vertical = false;
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// An upright rectangle of screen pixels, (xa, ya) showing texture coordinates (u0, v0) and
+// (xb, yb) showing (u1, v1), either way round: batched, less what a later cover paints over.
+void pushUpright(Frame& f, float xa, float ya, float xb, float yb, float u0, float v0, float u1, float v1,
+                 SDL_Color col, SDL_Texture* tex, int depth = 0) {
+    bool vertical = false;
+    const float lx = std::min(xa, xb), hx = std::max(xa, xb), ly = std::min(ya, yb), hy = std::max(ya, yb);
+    if (const Frame::Cover* c = depth < 4 ? coverOver(f, lx, ly, hx, hy, vertical) : nullptr) {
+        // What is left beside the cover (or above and below it), each with its own part of
+        // the picture.
+        const float a = vertical ? xa : ya, b = vertical ? xb : yb, ua = vertical ? u0 : v0, ub = vertical ? u1 : v1;
+        const float lo = std::min(a, b), hi = std::max(a, b);
+        const float clo = static_cast<float>(vertical ? c->box.x0 : c->box.y0);
+        const float chi = static_cast<float>(vertical ? c->box.x1 : c->box.y1);
+        auto at = [&](float p) { return ua + (p - a) * (ub - ua) / (b - a); };
+        for (auto [p, q] : {std::pair{lo, std::min(hi, clo)}, std::pair{std::max(lo, chi), hi}}) {
+            if (q <= p) continue;
+            // Keeps the rectangle's way round: its first corner stays on the same side.
+            const float na = a <= b ? p : q, nb = a <= b ? q : p;
+            if (vertical)
+                pushUpright(f, na, ya, nb, yb, at(na), v0, at(nb), v1, col, tex, depth + 1);
+            else
+                pushUpright(f, xa, na, xb, nb, u0, at(na), u1, at(nb), col, tex, depth + 1);
+        }
+        return;
+    }
+    useBatch(f, tex, col);
+    int base = static_cast<int>(f.verts.size());
+    f.verts.push_back({{xa, ya}, col, {u0, v0}});
+    f.verts.push_back({{xb, ya}, col, {u1, v0}});
+    f.verts.push_back({{xb, yb}, col, {u1, v1}});
+    f.verts.push_back({{xa, yb}, col, {u0, v1}});
+    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    f.indices.insert(f.indices.end(), idx, idx + 6);
+}
+
+// A filled screen rectangle, less what a later cover paints over.
+void fillRect(Frame& f, SDL_FRect r, int depth = 0) {
+    bool vertical = false;
+    if (const Frame::Cover* c = depth < 4 ? coverOver(f, r.x, r.y, r.x + r.w, r.y + r.h, vertical) : nullptr) {
+        const float lo = vertical ? r.x : r.y, hi = lo + (vertical ? r.w : r.h);
+        const float clo = static_cast<float>(vertical ? c->box.x0 : c->box.y0);
+        const float chi = static_cast<float>(vertical ? c->box.x1 : c->box.y1);
+        for (auto [p, q] : {std::pair{lo, std::min(hi, clo)}, std::pair{std::max(lo, chi), hi}}) {
+            if (q <= p) continue;
+            SDL_FRect part = r;
+            (vertical ? part.x : part.y) = p;
+            (vertical ? part.w : part.h) = q - p;
+            fillRect(f, part, depth + 1);
+        }
+        return;
+    }
+    SDL_RenderFillRectF(f.renderer, &r);
+}
+
 // A span of screen pixels from a (texture coordinate ua) to b (ub), either way round, cut
 // to 0..limit with its texture coordinates following; false when nothing is left.
 bool cutSpan(float& a, float& b, float& ua, float& ub, float limit) {
@@ -226,6 +310,10 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
             sp[1].y = sp[0].y;
             sp[2].y = sp[3].y;
         }
+    }
+    if (m.b == 0 && m.c == 0) {
+        pushUpright(f, sp[0].x, sp[0].y, sp[2].x, sp[2].y, u0, v0, u1, v1, col, tex);
+        return;
     }
     useBatch(f, tex, col);
     int base = static_cast<int>(f.verts.size());
@@ -398,14 +486,7 @@ void trimScaled(Frame& f) {
 // An upright rectangle given in screen pixels (top-left x0, y0).
 void drawUpright(Frame& f, float x0, float y0, float w, float h, float u0, float v0, float u1, float v1, SDL_Color col,
                  SDL_Texture* tex) {
-    useBatch(f, tex, col);
-    int base = static_cast<int>(f.verts.size());
-    f.verts.push_back({{x0, y0}, col, {u0, v0}});
-    f.verts.push_back({{x0 + w, y0}, col, {u1, v0}});
-    f.verts.push_back({{x0 + w, y0 + h}, col, {u1, v1}});
-    f.verts.push_back({{x0, y0 + h}, col, {u0, v1}});
-    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-    f.indices.insert(f.indices.end(), idx, idx + 6);
+    pushUpright(f, x0, y0, x0 + w, y0 + h, u0, v0, u1, v1, col, tex);
 }
 
 // Whether rectangle `r` of the picture (texture `tex`, pixels `src`) is all one colour,
@@ -467,7 +548,7 @@ void fillUpright(Frame& f, const View& v, const detail::Affine2& m, float scale,
     flush(f);
     SDL_SetRenderDrawBlendMode(f.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(f.renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(f.renderer, &rect);
+    fillRect(f, rect);
     SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
 }
 
@@ -623,8 +704,16 @@ int crispPointSize(float linePx, float heightPerPoint) {
     return std::clamp(p, 6, 320);
 }
 
+void drawTextLines(Frame& f, const View& v, const TextRenderer& t, bool draw);
+
 // With `draw` false only the line textures are made (ready for the next drawing).
 void drawText(Frame& f, const View& v, const TextRenderer& t, bool draw = true) {
+    f.drawingText = true;
+    drawTextLines(f, v, t, draw);
+    f.drawingText = false;
+}
+
+void drawTextLines(Frame& f, const View& v, const TextRenderer& t, bool draw) {
     const detail::TextLayout& lay = detail::textLayout(t);
     if (!lay.valid || lay.lines.empty() || t.fontSize <= 0) return;
     detail::Affine2 m = detail::worldAffine(t.gameObject());
@@ -779,6 +868,7 @@ struct Redraw {
     std::vector<View> views;
     std::vector<char> drawn;          // per thing: drawn in this frame
     uint64_t lastTouch = 0;
+    int lastW = 0, lastH = 0;  // the screen of the last plan
 };
 Redraw& redrawState() {
     static Redraw r;
@@ -795,10 +885,95 @@ void setLayerMask(Frame& f, const Camera& cam) {
     for (size_t i = 0; i < layerNames.size(); ++i) f.layerMask[i] = cam.drawsLayer(layerNames[i]) ? 1 : 0;
 }
 
+// The screen pixels an upright, opaque picture paints over whole (a flat fill, an opaque
+// image, a framed picture's opaque middle of one colour), a pixel in from its edges; false
+// when it paints none for sure or too few to be worth looking for.
+bool coverOf(Frame& f, const View& v, const Item& it, detail::PixelBox& out) {
+    const SpriteRenderer* r = it.sprite;
+    if (!r || r->drawMode == SpriteRenderer::DrawMode::Tiled) return false;
+    const Sprite* s = r->sprite().get();
+    if (!s || !s->texture || s->w <= 0 || s->h <= 0 || toSdl(r->color()).a != 255) return false;
+    SDL_Texture* tex = s->texture->textureFor(f.renderer);
+    if (!tex) return false;
+    const detail::Affine2 m = detail::worldAffine(r->gameObject());
+    const float scale = v.scaleAt(m.tz);
+    if (m.b != 0 || m.c != 0 || scale <= 0) return false;
+    detail::LocalRect lr = detail::spriteLocalRect(*r);
+    if (r->drawMode == SpriteRenderer::DrawMode::Simple) {
+        uint32_t flat = 0;
+        if (!detail::textureOpaque(tex) && !(s->texture->uniformColour(flat) && (flat >> 24) == 255)) return false;
+    } else {
+        uint32_t middle = 0;
+        if (!uniformArea(tex, s->texture->surface(),
+                         {s->x + static_cast<int>(s->border[0]), s->y + static_cast<int>(s->border[3]),
+                          s->w - static_cast<int>(s->border[0] + s->border[2]),
+                          s->h - static_cast<int>(s->border[1] + s->border[3])},
+                         middle) ||
+            (middle >> 24) != 255)
+            return false;
+        // The middle as drawSprite lays it out.
+        const float ppu = s->pixelsPerUnit;
+        float bl = s->border[0] / ppu, bb = s->border[1] / ppu, br = s->border[2] / ppu, bt = s->border[3] / ppu;
+        const float w = lr.x1 - lr.x0, h = lr.y1 - lr.y0;
+        if (bl + br > w && bl + br > 0) return false;
+        if (bb + bt > h && bb + bt > 0) return false;
+        if (r->flipX) std::swap(bl, br);
+        if (r->flipY) std::swap(bb, bt);
+        lr = {lr.x0 + bl, lr.y0 + bb, lr.x1 - br, lr.y1 - bt};
+    }
+    const float x0 = std::round(v.halfW + (m.a * lr.x0 + m.tx - v.cx) * scale);
+    const float x1 = std::round(v.halfW + (m.a * lr.x1 + m.tx - v.cx) * scale);
+    const float y0 = std::round(v.halfH - (m.d * lr.y0 + m.ty - v.cy) * scale);
+    const float y1 = std::round(v.halfH - (m.d * lr.y1 + m.ty - v.cy) * scale);
+    const float W = v.halfW * 2, H = v.screenH;
+    out = {static_cast<int>(std::clamp(std::min(x0, x1), -1.f, W + 1)) + 1,
+           static_cast<int>(std::clamp(std::min(y0, y1), -1.f, H + 1)) + 1,
+           static_cast<int>(std::clamp(std::max(x0, x1), -1.f, W + 1)) - 1,
+           static_cast<int>(std::clamp(std::max(y0, y1), -1.f, H + 1)) - 1};
+    // Reaching past the screen's edge, it covers up to the edge and beyond.
+    if (std::min(x0, x1) <= 0) out.x0 = -1 << 20;
+    if (std::min(y0, y1) <= 0) out.y0 = -1 << 20;
+    if (std::max(x0, x1) >= W) out.x1 = 1 << 20;
+    if (std::max(y0, y1) >= H) out.y1 = 1 << 20;
+    return out.x1 - out.x0 >= 96 && out.y1 - out.y0 >= 96;
+}
+
+// The covers of camera `c`'s things, the biggest few.
+void findCovers(Frame& f, Redraw& rd, size_t c) {
+    f.covers.clear();
+    for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+        detail::PixelBox b;
+        if (coverOf(f, rd.views[c], *rd.thingItems[k], b)) f.covers.push_back({k, b});
+    }
+    constexpr size_t kMostCovers = 8;
+    if (f.covers.size() > kMostCovers) {
+        auto onScreen = [&](const detail::PixelBox& b) {
+            return detail::PixelBox{std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, rd.lastW), std::min(b.y1, rd.lastH)}
+                .area();
+        };
+        std::sort(f.covers.begin(), f.covers.end(),
+                  [&](const Frame::Cover& a, const Frame::Cover& b) { return onScreen(a.box) > onScreen(b.box); });
+        f.covers.resize(kMostCovers);
+    }
+}
+
+// Whether thing k lies wholly under a cover drawn after it.
+bool hiddenByCover(const Frame& f, const Redraw& rd, size_t k) {
+    for (const Frame::Cover& c : f.covers)
+        if (c.after > k && rd.things[k].box.within(c.box)) return true;
+    return false;
+}
+
 // The frame drawn again only inside `areas`, everything in them in its order; the other
 // things are only kept ready now and then, so their copies are not swept away meanwhile.
 void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas) {
     rd.drawn.assign(rd.things.size(), 0);
+    std::vector<std::vector<Frame::Cover>> covers(f.cameras.size());
+    if (!areas.empty())
+        for (size_t c = 0; c < f.cameras.size(); ++c) {
+            findCovers(f, rd, c);
+            covers[c] = f.covers;
+        }
     for (const detail::PixelBox& a : areas) {
         const SDL_Rect clip{a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0};
         SDL_RenderSetClipRect(f.renderer, &clip);
@@ -811,9 +986,12 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
                 SDL_RenderFillRect(f.renderer, &clip);
             }
             f.batchTex = nullptr;
+            f.covers = covers[c];
             for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
                 if (!rd.things[k].box.overlaps(a)) continue;
                 rd.drawn[k] = 1;
+                if (hiddenByCover(f, rd, k)) continue;
+                f.current = k;
                 const Item& it = *rd.thingItems[k];
                 if (it.sprite)
                     drawSprite(f, rd.views[c], *it.sprite);
@@ -821,6 +999,7 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
                     drawText(f, rd.views[c], *it.text);
             }
             flush(f);
+            f.covers.clear();
         }
     }
     SDL_RenderSetClipRect(f.renderer, nullptr);
@@ -836,6 +1015,32 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
             else
                 drawText(f, rd.views[c], *it.text, false);
         }
+}
+
+// The whole frame, as planAreas has listed it, less what covers paint over.
+void drawEverything(Frame& f, Redraw& rd) {
+    for (size_t c = 0; c < f.cameras.size(); ++c) {
+        Camera* cam = f.cameras[c];
+        if (cam->clear) {
+            const SDL_Color col = toSdl(cam->clearColor);
+            SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(f.renderer, col.r, col.g, col.b, 255);
+            SDL_RenderClear(f.renderer);
+        }
+        f.batchTex = nullptr;
+        findCovers(f, rd, c);
+        for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+            if (hiddenByCover(f, rd, k)) continue;
+            f.current = k;
+            const Item& it = *rd.thingItems[k];
+            if (it.sprite)
+                drawSprite(f, rd.views[c], *it.sprite);
+            else
+                drawText(f, rd.views[c], *it.text);
+        }
+        flush(f);
+        f.covers.clear();
+    }
 }
 
 // Describes the frame for the tracker and asks it what to draw; false: everything.
@@ -866,6 +1071,8 @@ bool planAreas(Frame& f, Redraw& rd, int width, int height, std::vector<detail::
         }
     }
     rd.cameraStart.push_back(rd.things.size());
+    rd.lastW = width;
+    rd.lastH = height;
     const detail::RedrawPlan plan = rd.tracker.plan(rd.things, look, width, height);
     if (plan.everything) return false;
     areas = plan.areas;
@@ -917,9 +1124,11 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
         std::vector<detail::PixelBox> areas;
         if (planAreas(f, rd, width, height, areas)) {
             drawAreas(f, rd, areas);
-            finishFrame(f, rd);
-            return;
+        } else {
+            drawEverything(f, rd);
         }
+        finishFrame(f, rd);
+        return;
     } else if (rd.renderer == renderer) {
         rd.tracker.forget();
     }

@@ -188,12 +188,13 @@ protected:
         camera = cam->addComponent<Camera>();
         camera->clearColor = Color::rgb8(20, 30, 40);
         sprite("map", nullptr, {0, 0, 0}, 5.f, 0);
-        veil = sprite("veil", nullptr, {0, 0, 0}, 80.f, 10);
-        SpriteRenderer* board = sprite("board", nullptr, {-7, -3, 0}, 1.f, 20);
+        veil = sprite("veil", nullptr, {0, 0, 0}, 800.f, 10);  // over the whole screen
+        SpriteRenderer* board = sprite("board", nullptr, {-7, 0, 0}, 1.f, 20);
         board->sprite()->border[0] = board->sprite()->border[1] = board->sprite()->border[2] =
             board->sprite()->border[3] = 12;
         board->drawMode = SpriteRenderer::DrawMode::Sliced;
-        board->size = {12, 20};
+        board->size = {12, 40};  // past the top and the bottom edge, as the horse list's paper
+        sprite("badge", nullptr, {-1, 0, 0}, 3.f, 15);  // half under the board's right edge
         list = World::get().create("List");
         for (int i = 0; i < 4; ++i) {
             GameObject* card = World::get().create("Card");
@@ -220,7 +221,7 @@ protected:
         caption->outlineWidth = 0.08f;
         caption->setSortingOrder(50);
         dialog = World::get().create("Dialog");
-        sprite("veil", dialog, {0, 0, 0}, 80.f, 60);
+        sprite("veil", dialog, {0, 0, 0}, 800.f, 60);
         sprite("board", dialog, {0, 0, 0}, 3.f, 61);
         auto* q = World::get().create("Question");
         q->setParent(dialog);
@@ -300,6 +301,24 @@ TEST_F(KeptFrameTest, ASettledFrameDrawsNothingAgain) {
     renderWorld(cv.renderer, W, H);
     EXPECT_NE(px[5], 0xFF00FF00u);
     keepLastFrame(cv.renderer, false);
+}
+
+// The kept screen leaves out what the board's opaque middle paints over (the veil, the
+// pictures under it) and fills that middle: the frame still looks as the plain drawing of
+// it, but for the board's grain where its edges are cut to the screen.
+TEST_F(KeptFrameTest, AKeptFrameLooksAsThePlainDrawing) {
+    Canvas kept(W, H), plain(W, H);
+    keepLastFrame(kept.renderer, true);
+    for (Canvas* cv : {&kept, &plain}) {
+        renderWorld(cv->renderer, W, H);
+        SDL_RenderFlush(cv->renderer);
+    }
+    const std::vector<uint32_t> a = pixels(kept), b = pixels(plain);
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += !near(a[i], b[i], 8);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(kept.at(300, 360), 0xFFFFF4DEu) << "the board's middle";
+    keepLastFrame(kept.renderer, false);
 }
 
 // Every change a settled screen sees, each drawn in parts after a settled frame: the list
