@@ -176,7 +176,8 @@ SDL_Color toSdl(Color c) {
 }
 
 // The first cover still to be drawn that paints over a band of the screen rectangle
-// (lo, hi) from edge to edge, across its height (vertical true) or its width; null if none.
+// x0..x1, y0..y1 from edge to edge: across its height (vertical true) or across its width;
+// null if none.
 const Frame::Cover* coverOver(const Frame& f, float x0, float y0, float x1, float y1, bool& vertical) {
     if (!f.keepsLastFrame || f.drawingText) return nullptr;
     for (const Frame::Cover& c : f.covers) {
@@ -935,7 +936,9 @@ bool coverOf(Frame& f, const View& v, const Item& it, detail::PixelBox& out) {
     if (std::min(y0, y1) <= 0) out.y0 = -1 << 20;
     if (std::max(x0, x1) >= W) out.x1 = 1 << 20;
     if (std::max(y0, y1) >= H) out.y1 = 1 << 20;
-    return out.x1 - out.x0 >= 96 && out.y1 - out.y0 >= 96;
+    // Worth looking for when it hides a good part of the screen.
+    return std::min<float>(out.x1, W) - std::max<float>(out.x0, 0) >= 96 &&
+           std::min<float>(out.y1, H) - std::max<float>(out.y0, 0) >= 96;
 }
 
 // The covers of camera `c`'s things, the biggest few.
