@@ -321,6 +321,45 @@ TEST_F(KeptFrameTest, AKeptFrameLooksAsThePlainDrawing) {
     keepLastFrame(kept.renderer, false);
 }
 
+// A framed picture whose middle is one colour has it filled: tinted and translucent, it
+// looks as the same frame whose middle is a picture (one odd pixel in a corner) drawn
+// scaled, away from that pixel.
+TEST_F(KeptFrameTest, AFlatMiddleLooksAsTheScaledMiddle) {
+    auto frame = [](bool odd) {
+        return [odd](int x, int y) {
+            if (odd && x == 13 && y == 13) return 0xC0000000u;
+            return x < 12 || y < 12 || x >= 48 || y >= 48 ? 0xFF8B5A2Bu : 0xC0E0C080u;
+        };
+    };
+    ASSERT_TRUE(writePng(dir / "Sprites/flat.png", 60, 60, frame(false)));
+    ASSERT_TRUE(writePng(dir / "Sprites/odd.png", 60, 60, frame(true)));
+    World::reset();
+    auto* cam = World::get().create("Main Camera")->addComponent<Camera>();
+    cam->clearColor = Color::rgb8(20, 30, 40);
+    std::vector<SpriteRenderer*> both;
+    for (const char* name : {"flat", "odd"}) {
+        SpriteRenderer* r = sprite(name, nullptr, {name[0] == 'f' ? -6.f : 6.f, 0, 0}, 1.f, 0);
+        auto& b = r->sprite()->border;
+        b[0] = b[1] = b[2] = b[3] = 12;
+        r->drawMode = SpriteRenderer::DrawMode::Sliced;
+        r->size = {8, 6};
+        r->setColor({0.5f, 0.8f, 1, 0.9f});
+        both.push_back(r);
+    }
+    Canvas cv(W, H);
+    renderWorld(cv.renderer, W, H);
+    SDL_RenderFlush(cv.renderer);
+    // The middles' centres and a point near their lower right, on screen.
+    const float ppu = H / (2 * cam->orthographicSize);
+    for (Vec2 at : {Vec2{0, 0}, Vec2{3.2f, -2.2f}}) {
+        const int y = static_cast<int>(H / 2 + at.y * ppu);
+        const uint32_t flat = cv.at(static_cast<int>(W / 2 + (-6 + at.x) * ppu), y);
+        const uint32_t scaled = cv.at(static_cast<int>(W / 2 + (6 + at.x) * ppu), y);
+        EXPECT_TRUE(near(flat, scaled, 1)) << std::hex << flat << " " << scaled;
+        EXPECT_NE(flat, 0xFF141E28u) << "drawn over the clear colour";
+    }
+}
+
 // Every change a settled screen sees, each drawn in parts after a settled frame: the list
 // scrolls, a horse idles or turns, a card is chosen or deleted, words change, a dialog opens
 // over it and closes, the veil goes, the camera moves, the window changes size.
