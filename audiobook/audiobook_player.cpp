@@ -165,7 +165,7 @@ void AudiobookPlayer::setChapter(int chapter) {
 
     std::string name = chapterName(chapter);
     std::replace(name.begin(), name.end(), '\n', ' ');
-    setText(chapterText, "Kapitel " + std::to_string(chapter + 1) + " – " + name);
+    setText(chapterText, "Kapitel " + std::to_string(chapter + 1) + " - " + name);
 
     if (source_) {
         source_->setClip(Resources::get().clip(chapterClipPath(chapter)));

@@ -164,11 +164,11 @@ void AudiobookChaptersMenu::start() {
     camHalfHeight = cam.halfHeight;
     camHeight = 2 * cam.halfHeight;
     camHalfWidth = cam.halfWidth;
-    // The scroll area grows by the inset and starts half of it lower; the menu itself moves
-    // down by the other half, so the first row begins the whole inset lower and the last
-    // one still reaches the bottom of the screen.
+    // The menu itself moves down by the room kept free, and the container may go that much
+    // lower too (its bounds are on the screen), so the first row begins below the panel
+    // while the last one still stops at the bottom of the screen.
     shownInset_ = topInset;
-    transform().setLocalPosition({kEdgeInset - camHalfWidth, -topInset / 2, 0});
+    transform().setLocalPosition({kEdgeInset - camHalfWidth, -topInset, 0});
     if (!chaptersMenuContainer) return;
 
     unlockableChapters.clear();
@@ -199,8 +199,13 @@ void AudiobookChaptersMenu::start() {
         any = true;
     }
     const float h = any ? box.size().y : 0.f;
-    const float c = std::max(h + 2.f, camHeight) + topInset;
+    const float c = std::max(h + 2.f, camHeight);
     fitScrollArea(chaptersMenuContainer, c, camHalfHeight, 0.f);
+    if (auto* mc = chaptersMenuContainer->getComponent<MenuContainer>()) {
+        lowestWithoutInset_ = mc->min.y;
+        mc->min.y -= shownInset_;
+    }
+    if (auto* area = chaptersMenuContainer->getComponent<BoxCollider2D>()) area->setSize({area->size().x, c + topInset});
 }
 
 void AudiobookChaptersMenu::update() {
@@ -210,10 +215,23 @@ void AudiobookChaptersMenu::update() {
     if (shownInset_ == target) return;
     // About a third of a second to glide, whichever way.
     const float step = topInset * 3.f * Time::get().deltaTime();
+    const float was = shownInset_;
     shownInset_ = target > shownInset_ ? std::min(target, shownInset_ + step) : std::max(target, shownInset_ - step);
     Vec3 p = transform().localPosition();
-    p.y = topInset / 2 - shownInset_;
+    p.y = -shownInset_;
     transform().setLocalPosition(p);
+    auto* mc = chaptersMenuContainer ? chaptersMenuContainer->getComponent<MenuContainer>() : nullptr;
+    if (!mc) return;
+    mc->min.y = lowestWithoutInset_ - shownInset_;
+    // The list rises with the closing panel, but a list scrolled to its end keeps its last
+    // row at the bottom of the screen instead of rising past it.
+    const float rise = was - shownInset_;
+    const float over = chaptersMenuContainer->transform().position().y - mc->max.y;
+    if (rise > 0 && over > 0) {
+        Vec3 l = chaptersMenuContainer->transform().localPosition();
+        l.y -= std::min(over, rise);
+        chaptersMenuContainer->transform().setLocalPosition(l);
+    }
 }
 
 // ---- AudiobookManager ---------------------------------------------------------------------

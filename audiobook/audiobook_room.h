@@ -94,6 +94,7 @@ public:
 
 private:
     float shownInset_ = 0;  // how much of topInset the list keeps free now
+    float lowestWithoutInset_ = 0;  // the container's lowest place with no room kept free
 };
 
 // Manager of the audiobook screen.

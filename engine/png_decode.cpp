@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace eng::detail {
@@ -31,8 +32,64 @@ struct Sums {
     uint32_t pr = 0, pg = 0, pb = 0;  // plain sums, for blocks without any transparency
 };
 
-// The same rounding as averaging a fully decoded picture: plain averages for opaque blocks,
-// premultiplied ones where there is transparency.
+// The pixel layouts the pictures come in: a surface's ARGB8888 words, and the PNG rows and
+// loader surfaces with red first, with or without alpha last.
+struct Argb8888 {
+    static constexpr int kBytes = 4;
+    static constexpr bool kAlpha = true;
+    static void read(const uint8_t* p, uint32_t& a, uint32_t& r, uint32_t& g, uint32_t& b) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        a = v >> 24;
+        r = (v >> 16) & 255;
+        g = (v >> 8) & 255;
+        b = v & 255;
+    }
+};
+struct Rgba32 {
+    static constexpr int kBytes = 4;
+    static constexpr bool kAlpha = true;
+    static void read(const uint8_t* p, uint32_t& a, uint32_t& r, uint32_t& g, uint32_t& b) {
+        r = p[0];
+        g = p[1];
+        b = p[2];
+        a = p[3];
+    }
+};
+struct Rgb24 {
+    static constexpr int kBytes = 3;
+    static constexpr bool kAlpha = false;
+    static void read(const uint8_t* p, uint32_t& a, uint32_t& r, uint32_t& g, uint32_t& b) {
+        r = p[0];
+        g = p[1];
+        b = p[2];
+        a = 255;
+    }
+};
+
+// Adds the pixels [x0, x1) of one row to a block's sums.
+template <class Px>
+void addSpan(Sums& s, const uint8_t* row, int x0, int x1) {
+    const uint8_t* p = row + static_cast<size_t>(x0) * Px::kBytes;
+    for (int xx = x0; xx < x1; ++xx, p += Px::kBytes) {
+        uint32_t a, r, g, b;
+        Px::read(p, a, r, g, b);
+        s.pr += r;
+        s.pg += g;
+        s.pb += b;
+        if constexpr (Px::kAlpha) {
+            s.sa += a;
+            s.sr += r * a;
+            s.sg += g * a;
+            s.sb += b * a;
+        }
+        ++s.n;
+    }
+}
+
+// The same rounding as averaging a fully decoded picture: plain averages for opaque blocks
+// (map tiles, backgrounds: a multiply for the division), premultiplied ones where there is
+// transparency.
 uint32_t average(const Sums& s, bool rgb) {
     if (rgb || s.sa == 255 * s.n) {
         const float inv = 1.f / static_cast<float>(s.n);
@@ -43,6 +100,29 @@ uint32_t average(const Sums& s, bool rgb) {
     uint32_t a = (s.sa + s.n / 2) / s.n;
     return (a << 24) | (((s.sr + s.sa / 2) / s.sa) << 16) | (((s.sg + s.sa / 2) / s.sa) << 8) |
            ((s.sb + s.sa / 2) / s.sa);
+}
+
+// Area-averaging reduction of a whole surface to an ARGB8888 one of w x h: each output pixel
+// averages the block of source pixels under it, blocks at least one pixel each way.
+template <class Px>
+SDL_Surface* shrinkArea(SDL_Surface* src, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
+    std::vector<int> xs(static_cast<size_t>(w) + 1);
+    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
+    for (int y = 0; y < h; ++y) {
+        const int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+            Sums s;
+            for (int yy = y0; yy < y1; ++yy)
+                addSpan<Px>(s, static_cast<const uint8_t*>(src->pixels) + yy * src->pitch, x0, x1);
+            dst[x] = average(s, !Px::kAlpha);
+        }
+    }
+    return out;
 }
 
 // libpng leaves by longjmp on an error: each call is wrapped on its own, so no C++ object
@@ -74,51 +154,9 @@ struct Reader {
 
 }  // namespace
 
-// Area-averaging reduction of an ARGB8888 surface to w x h, in premultiplied alpha so
-// transparent pixels do not darken the edges.
-SDL_Surface* shrinkArgb(SDL_Surface* src, int w, int h) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
-    std::vector<int> xs(static_cast<size_t>(w) + 1);
-    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
-    for (int y = 0; y < h; ++y) {
-        int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
-            int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
-            uint32_t sa = 0, sr = 0, sg = 0, sb = 0, n = 0;
-            uint32_t pr = 0, pg = 0, pb = 0;  // plain sums, for blocks without any transparency
-            for (int yy = y0; yy < y1; ++yy) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + yy * src->pitch);
-                for (int xx = x0; xx < x1; ++xx) {
-                    uint32_t p = row[xx], a = p >> 24;
-                    uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-                    sa += a;
-                    pr += r;
-                    pg += g;
-                    pb += b;
-                    sr += r * a;
-                    sg += g * a;
-                    sb += b * a;
-                    ++n;
-                }
-            }
-            uint32_t px = 0;
-            if (sa == 255 * n) {
-                // Opaque (map tiles, backgrounds): a plain average, a multiply for the division.
-                const float inv = 1.f / static_cast<float>(n);
-                px = 0xFF000000u | (static_cast<uint32_t>(pr * inv + 0.5f) << 16) |
-                     (static_cast<uint32_t>(pg * inv + 0.5f) << 8) | static_cast<uint32_t>(pb * inv + 0.5f);
-            } else if (sa > 0) {
-                uint32_t a = (sa + n / 2) / n;
-                px = (a << 24) | (((sr + sa / 2) / sa) << 16) | (((sg + sa / 2) / sa) << 8) | ((sb + sa / 2) / sa);
-            }
-            dst[x] = px;
-        }
-    }
-    return out;
-}
+SDL_Surface* shrinkArgb(SDL_Surface* src, int w, int h) { return shrinkArea<Argb8888>(src, w, h); }
+
+SDL_Surface* shrinkRgb24(SDL_Surface* src, int w, int h) { return shrinkArea<Rgb24>(src, w, h); }
 
 SDL_Surface* decodePngAtSize(const std::string& file, int w, int h, bool& unsupported, std::string& error) {
     unsupported = false;
@@ -186,18 +224,10 @@ SDL_Surface* decodePngAtSize(const std::string& file, int w, int h, bool& unsupp
             for (int x = 0; x < w; ++x) {
                 const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
                 Sums& s = sums[static_cast<size_t>(x)];
-                const uint8_t* p = row.data() + static_cast<size_t>(x0) * bpp;
-                for (int xx = x0; xx < x1; ++xx, p += bpp) {
-                    const uint32_t r = p[0], g = p[1], b = p[2], a = rgb ? 255 : p[3];
-                    s.sa += a;
-                    s.pr += r;
-                    s.pg += g;
-                    s.pb += b;
-                    s.sr += r * a;
-                    s.sg += g * a;
-                    s.sb += b * a;
-                    ++s.n;
-                }
+                if (rgb)
+                    addSpan<Rgb24>(s, row.data(), x0, x1);
+                else
+                    addSpan<Rgba32>(s, row.data(), x0, x1);
             }
         }
         for (int x = 0; x < w; ++x) dst[x] = average(sums[static_cast<size_t>(x)], rgb);

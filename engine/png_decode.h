@@ -16,5 +16,8 @@ SDL_Surface* decodePngAtSize(const std::string& file, int w, int h, bool& unsupp
 // Area-averaging reduction of an ARGB8888 surface to w x h, in premultiplied alpha so
 // transparent pixels do not darken the edges (a new surface; nullptr without memory).
 SDL_Surface* shrinkArgb(SDL_Surface* src, int w, int h);
+// The same for a picture without alpha as the general loader gives it (three bytes a pixel,
+// red first), shrunk straight into ARGB8888 with the same blocks.
+SDL_Surface* shrinkRgb24(SDL_Surface* src, int w, int h);
 
 }  // namespace eng::detail

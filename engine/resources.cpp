@@ -75,37 +75,6 @@ SDL_Surface* loadSurface(const std::string& file) {
     return s;
 }
 
-// The same for a picture without alpha as the PNG loader gives it (three bytes a pixel,
-// red first): shrunk straight away, never held at full size in four bytes a pixel.
-SDL_Surface* shrinkRgb24(SDL_Surface* src, int w, int h) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    const double fx = static_cast<double>(src->w) / w, fy = static_cast<double>(src->h) / h;
-    std::vector<int> xs(static_cast<size_t>(w) + 1);
-    for (int x = 0; x <= w; ++x) xs[x] = std::min(src->w, static_cast<int>(x * fx));
-    for (int y = 0; y < h; ++y) {
-        int y0 = static_cast<int>(y * fy), y1 = std::min(src->h, std::max(y0 + 1, static_cast<int>((y + 1) * fy)));
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
-            int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
-            uint32_t r = 0, g = 0, b = 0, n = 0;
-            for (int yy = y0; yy < y1; ++yy) {
-                const uint8_t* p = static_cast<const uint8_t*>(src->pixels) + yy * src->pitch + x0 * 3;
-                for (int xx = x0; xx < x1; ++xx, p += 3) {
-                    r += p[0];
-                    g += p[1];
-                    b += p[2];
-                    ++n;
-                }
-            }
-            const float inv = 1.f / static_cast<float>(n);
-            dst[x] = 0xFF000000u | (static_cast<uint32_t>(r * inv + 0.5f) << 16) |
-                     (static_cast<uint32_t>(g * inv + 0.5f) << 8) | static_cast<uint32_t>(b * inv + 0.5f);
-        }
-    }
-    return out;
-}
-
 // 1 with the colour when every pixel is the same, else 0.
 int sameColour(SDL_Surface* s, uint32_t& argb) {
     if (!s || s->w <= 0 || s->h <= 0) return 0;

@@ -231,13 +231,6 @@ int Horse::GetHorseDepth(GameObject* root) {
     return horseDepth;
 }
 
-void Horse::loopClip(AudioSource& src, const std::string& name) {
-    if (src.clip() && src.clip()->name == name) return;
-    src.setClip(Resources::get().clip("Audio/SFX/" + name));
-    src.loop = true;
-    src.play();
-}
-
 void Horse::update() {
     auto* animator = getComponent<Animator>();
     auto* audio = getComponent<AudioSource>();
@@ -245,14 +238,19 @@ void Horse::update() {
     bool moving = animator->getFloat("speed") >= kMovingSpeed && animator->currentStateName() != "horse_standing";
     if (!moving) {
         audio->stop();
+        hoofBeats_.reset();
         return;
     }
-    // A jump or landing sound plays to its end.
-    const std::string clip = audio->clip() ? audio->clip()->name : "";
-    if (clip == "horse_jump" || clip == "horse_land") return;
     const std::string& state = animator->currentStateName();
+    const std::vector<std::string> beats = hoofBeats_.advance(state, animator->normalizedTime());
+    // A jump or landing sound plays to its end; the landing is the hooves' own sound.
+    const std::string clip = audio->clip() && audio->isPlaying() ? audio->clip()->name : "";
+    if (clip == "horse_jump" || clip == "horse_land") return;
+    for (const std::string& b : beats) {
+        audio->playOneShot(Resources::get().clip("Audio/SFX/" + b));
+        ++hoofBeatsPlayed_;
+    }
     if (state == "horse_running") {
-        loopClip(*audio, "gallop_1");
         if (Random::get().value() < kSnortChance) {
             if (GameObject* sm = world().findWithTag("SceneManager")) {
                 auto* smAudio = sm->getComponent<AudioSource>();
@@ -263,7 +261,5 @@ void Horse::update() {
                 }
             }
         }
-    } else if (state == "horse_walking") {
-        loopClip(*audio, "walk_1");
     }
 }

@@ -7,6 +7,7 @@
 #include "core/save_data.h"
 #include "engine/component.h"
 #include "engine/math.h"
+#include "horse/hoof_beats.h"
 
 namespace eng {
 class GameObject;
@@ -101,8 +102,11 @@ public:
     // Number of sorting orders the tree under `root` spans; also kept in horseDepth.
     int GetHorseDepth(eng::GameObject* root);
 
-    // Hoof sounds: gallop or walk loops while moving, now and then a snort while galloping.
+    // Hoof beats in step with the walk or the gallop (see HoofBeats), now and then a snort
+    // while galloping.
     void update() override;
+    // Hoof beats sounded so far.
+    int hoofBeatsPlayed() const { return hoofBeatsPlayed_; }
 
     // Odds per frame of a snort while galloping.
     static constexpr float kSnortChance = 0.002f;
@@ -111,5 +115,6 @@ public:
 private:
     void clearSlot(eng::GameObject* slot);
     void showAccessory(eng::GameObject* slot, const std::string& path, const std::shared_ptr<HorseAccessory>& a);
-    void loopClip(eng::AudioSource& src, const std::string& name);
+    HoofBeats hoofBeats_;
+    int hoofBeatsPlayed_ = 0;
 };

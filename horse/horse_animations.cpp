@@ -211,3 +211,6 @@ std::shared_ptr<AnimatorController> HorseAnimations::controllerFor(const std::sh
     cached = build(*rig);
     return cached;
 }
+
+float HorseAnimations::hoofDownPhase(bool gallop, const std::string& leg) { return gallop ? gallopPhase(leg) : walkPhase(leg); }
+bool HorseAnimations::isFrontLeg(const std::string& leg) { return ::isFrontLeg(leg); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "horse/horse_rig.h"
 
@@ -21,6 +22,10 @@ struct HorseAnimations {
     static constexpr float kGallopLength = 0.6f;
     // As long as a riding jump: take-off at 0.125 s, landing at 1.375 s.
     static constexpr float kJumpLength = 1.5625f;
+
+    // Where in its cycle (0..1) a leg ("leg1".."leg4"; 1 and 2 in front) sets its hoof down.
+    static float hoofDownPhase(bool gallop, const std::string& leg);
+    static bool isFrontLeg(const std::string& leg);
 
     // Built once per rig and shared by every horse.
     static std::shared_ptr<eng::AnimatorController> controllerFor(const std::shared_ptr<const HorseRig>& rig);

@@ -42,9 +42,9 @@ TEST(AudiobookPlayer, ShowsTitleLengthAndArrowsOfTheChapter) {
         const char* total;
         bool prev, next, locked;
     };
-    for (Case c : {Case{0, "Kapitel 1 – Ein neues Pony im Stall", "03:07 Min.", false, true, false},
-                   Case{9, "Kapitel 10 – Ein Fohlen kommt zur Welt", "01:05 Min.", true, true, true},
-                   Case{13, "Kapitel 14 – Freundinnen für immer", "00:30 Min.", true, false, true}}) {
+    for (Case c : {Case{0, "Kapitel 1 - Ein neues Pony im Stall", "03:07 Min.", false, true, false},
+                   Case{9, "Kapitel 10 - Ein Fohlen kommt zur Welt", "01:05 Min.", true, true, true},
+                   Case{13, "Kapitel 14 - Freundinnen für immer", "00:30 Min.", true, false, true}}) {
         player()->setChapter(c.chapter);
         EXPECT_EQ(textOf(player()->chapterText), c.title);
         EXPECT_EQ(textOf(player()->totalText), c.total);

@@ -13,6 +13,7 @@
 #include "audiobook/audiobook_test_scene.h"
 #include "guidance/tutorial.h"
 #include "map/map_manager.h"
+#include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/platform_services.h"
 #include "platform/ads_standin_sdk.h"
@@ -382,4 +383,69 @@ TEST(AudiobookRoom, OnANarrowWindowTheChaptersMakeRoomForTheOpenPanel) {
     bar->openAudiobookPlayer();
     harness::seconds(1.f);
     EXPECT_LT(top(), panel->getComponent<Collider2D>()->bounds().min().y);
+}
+
+// Scrolled to either end the list stops at its first and at its last row, on wide and on
+// narrow windows, with the panel open and closed; a list scrolled to its end keeps its last
+// row at the bottom while the closing panel makes room above.
+TEST(AudiobookRoom, TheChapterListStopsAtItsFirstAndItsLastRow) {
+    struct Reset {
+        ~Reset() { Screen::setSize(1280, 720); }
+    } reset;
+    struct Size {
+        int w, h;
+    };
+    for (Size sz : {Size{1280, 720}, Size{1024, 768}, Size{2400, 1080}}) {
+        const std::string where = std::to_string(sz.w) + "x" + std::to_string(sz.h);
+        freshSave(12, 2);
+        Screen::setSize(sz.w, sz.h);
+        open("AudiobookRoom");
+        harness::seconds(1.f);
+        auto* bar = World::get().findObjectOfType<DefaultButtons>();
+        ASSERT_TRUE(bar && bar->playerOpen) << where;
+        const float H = Camera::main()->halfHeight();
+        GameObject* first = chapters()->unlockableChapters.front();
+        GameObject* last = chapters()->unlockableChapters.back();
+        const auto top = [&] { return first->getComponent<Collider2D>()->bounds().max().y; };
+        const auto bottom = [&] { return last->getComponent<Collider2D>()->bounds().min().y; };
+        const float x = harness::centerOf(first).x;
+        // Slow strokes low on the list (below the panel), held still before the finger lifts.
+        const auto scroll = [&](float dy) {
+            for (float done = 0; std::abs(done) < std::abs(dy); done += dy > 0 ? 5.f : -5.f) {
+                const float from = dy > 0 ? -H + 0.8f : -H + 5.8f;
+                const float sign = dy > 0 ? 1.f : -1.f;
+                harness::press({x, from});
+                harness::frames(1);
+                for (int i = 1; i <= 10; ++i) {
+                    harness::move({x, from + sign * 0.5f * static_cast<float>(i)});
+                    harness::frames(1);
+                }
+                harness::frames(3);
+                harness::release({x, from + sign * 5.f});
+                harness::frames(1);
+            }
+            harness::seconds(2.f);
+        };
+        const float startTop = top();
+        bar->closeAudiobookPlayer();
+        harness::seconds(1.f);
+        const float closedTop = top();
+        bar->openAudiobookPlayer();
+        harness::seconds(1.f);
+        ASSERT_NEAR(top(), startTop, 0.05f) << where;
+
+        scroll(45);
+        EXPECT_NEAR(bottom(), -H, 0.3f) << where << ": the open panel's list ends at its last row";
+        bar->closeAudiobookPlayer();
+        harness::seconds(1.f);
+        EXPECT_NEAR(bottom(), -H, 0.3f) << where << ": the closing panel does not lift the end";
+        scroll(-45);
+        EXPECT_NEAR(top(), closedTop, 0.05f) << where << ": back at the first row";
+        scroll(45);
+        EXPECT_NEAR(bottom(), -H, 0.3f) << where << ": the closed panel's list ends at its last row";
+        bar->openAudiobookPlayer();
+        harness::seconds(1.f);
+        scroll(-45);
+        EXPECT_NEAR(top(), startTop, 0.05f) << where << ": the first row below the open panel again";
+    }
 }

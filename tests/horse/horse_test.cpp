@@ -17,6 +17,9 @@
 #include "horse/auto_sd_sprites.h"
 #include "horse/horse.h"
 #include "horse/horse_accessory_behaviour.h"
+#include "horse/horse_animations.h"
+#include "engine/resources.h"
+#include "riding/riding_animations.h"
 #include "horse_fixture.h"
 
 using namespace eng;
@@ -310,45 +313,50 @@ TEST_F(HorseTest, DisableColliderSwitchesOffEveryOutlineAndDropsTheBody) {
     EXPECT_GT(outlines, 10);
 }
 
-TEST_F(HorseTest, HoofSoundsFollowTheGait) {
+// On the track the gallop runs at the horse's speed, and so do its hoof beats; a ride held
+// still, a standing horse and a jump or landing sound are without them.
+TEST_F(HorseTest, HoofBeatsKeepStepWithTheTracksGallop) {
     auto* anim = root->getComponent<Animator>();
     auto* audio = root->getComponent<AudioSource>();
     ASSERT_TRUE(anim && audio);
-    struct Case {
-        const char* state;
-        float speed;
-        const char* clipBefore;  // "" none
-        const char* clipAfter;   // "" none expected
-        bool playing;
-    };
-    const Case cases[] = {
-        {"horse_running", 0.75f, "", "gallop_1", true},
-        {"horse_walking", 0.5f, "", "walk_1", true},
-        {"horse_walking", 0.5f, "gallop_1", "walk_1", true},
-        {"horse_running", 0.49f, "gallop_1", "gallop_1", false},  // too slow: stopped
-        {"horse_standing", 2.f, "walk_1", "walk_1", false},
-        {"horse_running", 1.f, "horse_jump", "horse_jump", true},  // a jump sound plays out
-        {"horse_walking", 1.f, "horse_land", "horse_land", true},
-        {"horse_jump", 1.f, "gallop_1", "gallop_1", true},  // in the air: nothing changes
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.speed) + " " + c.clipBefore);
-        audio->stop();
-        audio->setClip(*c.clipBefore ? Resources::get().clip(std::string("Audio/SFX/") + c.clipBefore) : nullptr);
-        if (*c.clipBefore) {
-            ASSERT_TRUE(audio->clip());
-            audio->play();
+    const auto usual = anim->controller;
+    anim->controller = ridingHorseController(usual);
+    const auto beatsIn = [&](float seconds) {
+        const int before = horse->hoofBeatsPlayed();
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            horse->update();
+            anim->advance(1.f / 60);
         }
-        anim->play(c.state);
-        anim->setFloat("speed", c.speed);
-        horse->update();
-        ASSERT_EQ(audio->clip() ? audio->clip()->name : "", c.clipAfter);
-        EXPECT_EQ(audio->isPlaying(), c.playing);
-        const std::string after = c.clipAfter;
-        if (c.playing && (after == "gallop_1" || after == "walk_1")) {
-            EXPECT_TRUE(audio->loop);
-        }
+        return horse->hoofBeatsPlayed() - before;
+    };
+    anim->play("horse_running");
+    for (float horseSpeed : {0.065f, 0.2f, 0.365f}) {  // the track's slowest, middle and fastest
+        const float speed = horseSpeed * 5 + 0.5f;     // as the ride sets it
+        anim->setFloat("speed", speed);
+        beatsIn(0.5f);
+        EXPECT_NEAR(beatsIn(3.f), 3.f * 4.f * speed / HorseAnimations::kGallopLength, 1.5f) << speed;
+        EXPECT_FALSE(audio->isPlaying()) << "beats sound on top, the horse's own clip stays free";
     }
+    anim->setFloat("speed", 0.0001f);  // the ride paused: frozen mid-stride
+    EXPECT_EQ(beatsIn(2.f), 0);
+    anim->setFloat("speed", 1.5f);
+    for (const char* clip : {"horse_jump", "horse_land"}) {
+        audio->setClip(Resources::get().clip(std::string("Audio/SFX/") + clip));
+        ASSERT_TRUE(audio->clip()) << clip;
+        audio->play();
+        EXPECT_EQ(beatsIn(0.3f), 0) << clip << " plays to its end alone";
+        audio->stop();
+        EXPECT_GT(beatsIn(1.f), 4) << "after " << clip;
+    }
+    // Off the track the usual controller walks and stands.
+    anim->controller = usual;
+    anim->play("horse_standing");
+    anim->setFloat("speed", 0.f);
+    EXPECT_EQ(beatsIn(2.f), 0);
+    anim->play("horse_walking");
+    anim->setFloat("speed", 0.5f);
+    anim->setFloat("walkingSpeed", 1.f);
+    EXPECT_NEAR(beatsIn(3.f), 3.f * 4.f / HorseAnimations::kWalkLength, 1.5f);
 }
 
 TEST_F(HorseTest, SpeedChoosesTheGaitAndJumpsReturnToIt) {

@@ -72,7 +72,7 @@ TEST(DefaultButtons, HomeAndTheBackKeyLeadToTheMapAndTheStoryPlaysOn) {
         harness::frames(1);
         ASSERT_NE(player(), nullptr);
         EXPECT_EQ(player()->currentChapter, 1);
-        EXPECT_EQ(textOf(player()->chapterText), "Kapitel 2 – Der erste Ausritt");
+        EXPECT_EQ(textOf(player()->chapterText), "Kapitel 2 - Der erste Ausritt");
         EXPECT_TRUE(player()->audioSource()->isPlaying());
         EXPECT_NEAR(player()->audioSource()->time(), left, 0.2f) << "it goes on from the same place";
         EXPECT_FALSE(bar()->playerOpen) << "a new screen starts with the panel closed";

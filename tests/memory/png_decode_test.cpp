@@ -98,6 +98,49 @@ TEST(PngDecodeTest, RowByRowMatchesDecodingWholeThenShrinking) {
         }
         SDL_FreeSurface(whole);
     }
+    // The general loader's three-byte picture shrinks to the same pixels as its four-byte copy.
+    SDL_Surface* raw = IMG_Load(rgb.c_str());
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(raw->format->format, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* whole = loadWhole(rgb);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("three bytes at " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_Surface* got = detail::shrinkRgb24(raw, c.w, c.h);
+        SDL_Surface* want = detail::shrinkArgb(whole, c.w, c.h);
+        ASSERT_TRUE(got && want);
+        EXPECT_EQ(firstDifference(got, want), -1);
+        SDL_FreeSurface(want);
+        SDL_FreeSurface(got);
+    }
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(raw);
+}
+
+// Two pixels into one: opaque blocks average plainly (halves round up); where there is
+// transparency the colours count by their alpha, so a clear pixel does not darken the edge.
+TEST(PngDecodeTest, ShrinkingAveragesPlainlyWhenOpaqueAndByAlphaWithTransparency) {
+    struct Case {
+        uint32_t left, right, want;
+    };
+    const Case cases[] = {
+        {0xFFFF0000u, 0xFF0000FFu, 0xFF800080u},  // red and blue: purple
+        {0xFFFF0000u, 0x000000FFu, 0x80FF0000u},  // red beside clear blue: half-clear red
+        {0xFF102030u, 0xFF102031u, 0xFF102031u},  // 48.5 rounds up
+        {0x40FFFFFFu, 0xC0000000u, 0x80404040u},  // the more opaque black counts three times
+        {0x00FF0000u, 0x0000FF00u, 0x00000000u},  // all clear
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + " " + std::to_string(c.right));
+        SDL_Surface* two = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(two, nullptr);
+        static_cast<uint32_t*>(two->pixels)[0] = c.left;
+        static_cast<uint32_t*>(two->pixels)[1] = c.right;
+        SDL_Surface* one = detail::shrinkArgb(two, 1, 1);
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(*static_cast<uint32_t*>(one->pixels), c.want);
+        SDL_FreeSurface(one);
+        SDL_FreeSurface(two);
+    }
 }
 
 TEST(PngDecodeTest, OtherKindsAreLeftToTheGeneralLoaderAndDamageIsReported) {
