@@ -10,7 +10,8 @@
 //   making an enlarged copy whenever the size changes.
 // Both draw straight into the screen's image when the engine made the renderer over an image
 // of its own (the headless game, test canvases: setSoftwareTarget in render_internal.h), after letting the renderer
-// finish what it holds. Turned pictures on any other software renderer go through a small
+// finish what it holds, keeping to the renderer's clip rectangle (a screen drawn again only
+// where it changed). Turned pictures on any other software renderer go through a small
 // scratch image that the renderer blends as one plain rectangle copy.
 #include <SDL.h>
 
