@@ -208,6 +208,8 @@ bool App::init(const AppOptions& opts, std::string& error) {
             return false;
         }
         detail::setSoftwareTarget(renderer_, target_);
+        // Nothing else draws into the screen's image: a frame draws only where it changed.
+        detail::keepLastFrame(renderer_, true);
         Screen::setSize(opts.width, opts.height);
     } else {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/press_look.h"
+#include "engine/redraw_regions.h"
 #include "engine/render_internal.h"
 #include "engine/renderers.h"
 #include "engine/resources.h"
@@ -90,6 +92,20 @@ struct Frame {
     size_t scaledPixels = 0;
     int scaledMadeThisFrame = 0;
     size_t scaledSourceThisFrame = 0;
+    // A picture's copy was put off to a later frame: this frame's pixels are not final.
+    bool postponed = false;
+    // Drawing for a software renderer that keeps its last frame (keepLastFrame).
+    bool keepsLastFrame = false;
+    // There, the pixels a later opaque picture of the camera paints over whole (the horse
+    // list's paper over the board, the veil and the map): what lies wholly under one is not
+    // drawn, an upright picture or fill partly under one is cut to the rest.
+    struct Cover {
+        size_t after;  // the thing (of the camera's) that paints it
+        detail::PixelBox box;
+    };
+    std::vector<Cover> covers;
+    size_t current = 0;  // the thing being drawn
+    bool drawingText = false;  // a text is never cut (its visible part would sample apart)
 };
 
 Frame& frameState() {
@@ -160,6 +176,97 @@ SDL_Color toSdl(Color c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
+// The first cover still to be drawn that paints over a band of the screen rectangle
+// x0..x1, y0..y1 from edge to edge: across its height (vertical true) or across its width;
+// null if none.
+const Frame::Cover* coverOver(const Frame& f, float x0, float y0, float x1, float y1, bool& vertical) {
+    if (!f.keepsLastFrame || f.drawingText) return nullptr;
+    for (const Frame::Cover& c : f.covers) {
+        if (c.after <= f.current) continue;
+        const detail::PixelBox& b = c.box;
+        if (b.x0 >= x1 || b.x1 <= x0 || b.y0 >= y1 || b.y1 <= y0) continue;
+        if (b.y0 <= y0 && b.y1 >= y1) {
+            vertical = true;
+            return &c;
+        }
+        if (b.x0 <= x0 && b.x1 >= x1) {
+            vertical = false;
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// An upright rectangle of screen pixels, (xa, ya) showing texture coordinates (u0, v0) and
+// (xb, yb) showing (u1, v1), either way round: batched, less what a later cover paints over.
+void pushUpright(Frame& f, float xa, float ya, float xb, float yb, float u0, float v0, float u1, float v1,
+                 SDL_Color col, SDL_Texture* tex, int depth = 0) {
+    bool vertical = false;
+    const float lx = std::min(xa, xb), hx = std::max(xa, xb), ly = std::min(ya, yb), hy = std::max(ya, yb);
+    if (const Frame::Cover* c = depth < 4 ? coverOver(f, lx, ly, hx, hy, vertical) : nullptr) {
+        // What is left beside the cover (or above and below it), each with its own part of
+        // the picture.
+        const float a = vertical ? xa : ya, b = vertical ? xb : yb, ua = vertical ? u0 : v0, ub = vertical ? u1 : v1;
+        const float lo = std::min(a, b), hi = std::max(a, b);
+        const float clo = static_cast<float>(vertical ? c->box.x0 : c->box.y0);
+        const float chi = static_cast<float>(vertical ? c->box.x1 : c->box.y1);
+        auto at = [&](float p) { return ua + (p - a) * (ub - ua) / (b - a); };
+        for (auto [p, q] : {std::pair{lo, std::min(hi, clo)}, std::pair{std::max(lo, chi), hi}}) {
+            if (q <= p) continue;
+            // Keeps the rectangle's way round: its first corner stays on the same side.
+            const float na = a <= b ? p : q, nb = a <= b ? q : p;
+            if (vertical)
+                pushUpright(f, na, ya, nb, yb, at(na), v0, at(nb), v1, col, tex, depth + 1);
+            else
+                pushUpright(f, xa, na, xb, nb, u0, at(na), u1, at(nb), col, tex, depth + 1);
+        }
+        return;
+    }
+    useBatch(f, tex, col);
+    int base = static_cast<int>(f.verts.size());
+    f.verts.push_back({{xa, ya}, col, {u0, v0}});
+    f.verts.push_back({{xb, ya}, col, {u1, v0}});
+    f.verts.push_back({{xb, yb}, col, {u1, v1}});
+    f.verts.push_back({{xa, yb}, col, {u0, v1}});
+    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    f.indices.insert(f.indices.end(), idx, idx + 6);
+}
+
+// A filled screen rectangle, less what a later cover paints over.
+void fillRect(Frame& f, SDL_FRect r, int depth = 0) {
+    bool vertical = false;
+    if (const Frame::Cover* c = depth < 4 ? coverOver(f, r.x, r.y, r.x + r.w, r.y + r.h, vertical) : nullptr) {
+        const float lo = vertical ? r.x : r.y, hi = lo + (vertical ? r.w : r.h);
+        const float clo = static_cast<float>(vertical ? c->box.x0 : c->box.y0);
+        const float chi = static_cast<float>(vertical ? c->box.x1 : c->box.y1);
+        for (auto [p, q] : {std::pair{lo, std::min(hi, clo)}, std::pair{std::max(lo, chi), hi}}) {
+            if (q <= p) continue;
+            SDL_FRect part = r;
+            (vertical ? part.x : part.y) = p;
+            (vertical ? part.w : part.h) = q - p;
+            fillRect(f, part, depth + 1);
+        }
+        return;
+    }
+    SDL_RenderFillRectF(f.renderer, &r);
+}
+
+// A span of screen pixels from a (texture coordinate ua) to b (ub), either way round, cut
+// to 0..limit with its texture coordinates following; false when nothing is left.
+bool cutSpan(float& a, float& b, float& ua, float& ub, float limit) {
+    const float lo = std::min(a, b), hi = std::max(a, b);
+    if (lo >= 0 && hi <= limit) return true;
+    if (hi <= 0 || lo >= limit || hi == lo) return false;
+    const float na = std::clamp(a, 0.f, limit), nb = std::clamp(b, 0.f, limit);
+    const float du = (ub - ua) / (b - a);
+    const float nua = ua + (na - a) * du, nub = ua + (nb - a) * du;
+    a = na;
+    b = nb;
+    ua = nua;
+    ub = nub;
+    return true;
+}
+
 // One textured quad given by local corners (x0,y0)-(x1,y1) and texture coordinates
 // (u0,v0) at the top-left and (u1,v1) at the bottom-right; skipped when off screen.
 void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, float y0, float x1, float y1,
@@ -193,6 +300,22 @@ void quad(Frame& f, const View& v, const detail::Affine2& m, float s, float x0, 
             q.x = std::round(q.x);
             q.y = std::round(q.y);
         }
+        // The software renderer scales the whole of a picture reaching past the screen's
+        // edge (the horse list's paper, two screens tall) before it cuts it, however little
+        // of it is drawn again: a screen that keeps its last frame gives it only the part on
+        // screen (sampled a hair differently, so only there).
+        if (f.keepsLastFrame) {
+            const float w = v.halfW * 2, h = v.screenH;
+            if (!cutSpan(sp[0].x, sp[1].x, u0, u1, w) || !cutSpan(sp[0].y, sp[3].y, v0, v1, h)) return;
+            sp[3].x = sp[0].x;
+            sp[2].x = sp[1].x;
+            sp[1].y = sp[0].y;
+            sp[2].y = sp[3].y;
+        }
+    }
+    if (m.b == 0 && m.c == 0) {
+        pushUpright(f, sp[0].x, sp[0].y, sp[2].x, sp[2].y, u0, v0, u1, v1, col, tex);
+        return;
     }
     useBatch(f, tex, col);
     int base = static_cast<int>(f.verts.size());
@@ -299,13 +422,19 @@ SDL_Texture* scaledTexture(Frame& f, const Sprite& s, SDL_Texture* src, int dw, 
     }
     // A sprite that changes size every frame would make a copy every frame: a budget keeps
     // that bounded (beyond it the renderer scales as it draws).
-    if (f.scaledMadeThisFrame >= 48 || static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
+    if (static_cast<long>(dw) * dh > 2048L * 2048L) return nullptr;
+    if (f.scaledMadeThisFrame >= 48) {
+        f.postponed = true;
+        return nullptr;
+    }
     // A window never waits: when images arrive together, their copies are spread over a
     // few frames (until then the renderer scales them as it draws).
     const size_t sourcePixels = static_cast<size_t>(s.w) * s.h;
     if (!Resources::get().drawWaitsForImages() && f.scaledSourceThisFrame > 0 &&
-        f.scaledSourceThisFrame + sourcePixels > 1500000u)
+        f.scaledSourceThisFrame + sourcePixels > 1500000u) {
+        f.postponed = true;
         return nullptr;
+    }
     SDL_Rect r{s.x, s.y, s.w, s.h};
     SDL_Surface* img = resample(s.texture->surface(), r, dw, dh);
     if (!img) return nullptr;
@@ -359,14 +488,48 @@ void trimScaled(Frame& f) {
 // An upright rectangle given in screen pixels (top-left x0, y0).
 void drawUpright(Frame& f, float x0, float y0, float w, float h, float u0, float v0, float u1, float v1, SDL_Color col,
                  SDL_Texture* tex) {
-    useBatch(f, tex, col);
-    int base = static_cast<int>(f.verts.size());
-    f.verts.push_back({{x0, y0}, col, {u0, v0}});
-    f.verts.push_back({{x0 + w, y0}, col, {u1, v0}});
-    f.verts.push_back({{x0 + w, y0 + h}, col, {u1, v1}});
-    f.verts.push_back({{x0, y0 + h}, col, {u0, v1}});
-    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-    f.indices.insert(f.indices.end(), idx, idx + 6);
+    pushUpright(f, x0, y0, x0 + w, y0 + h, u0, v0, u1, v1, col, tex);
+}
+
+// Whether rectangle `r` of the picture (texture `tex`, pixels `src`) is all one colour,
+// and which (0xAARRGGBB); looked at once per picture and rectangle.
+bool uniformArea(SDL_Texture* tex, SDL_Surface* src, SDL_Rect r, uint32_t& argb) {
+    struct Key {
+        uint64_t tex;
+        int x, y, w, h;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            size_t h = std::hash<uint64_t>()(k.tex);
+            for (int v : {k.x, k.y, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
+            return h;
+        }
+    };
+    static std::unordered_map<Key, std::pair<bool, uint32_t>, KeyHash> known;
+    const Key key{detail::textureId(tex), r.x, r.y, r.w, r.h};
+    if (auto it = known.find(key); it != known.end()) {
+        argb = it->second.second;
+        return it->second.first;
+    }
+    bool same = src && src->format->format == SDL_PIXELFORMAT_ARGB8888 && r.w > 0 && r.h > 0 && r.x >= 0 &&
+                r.y >= 0 && r.x + r.w <= src->w && r.y + r.h <= src->h;
+    uint32_t first = 0;
+    if (same) {
+        first = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + r.y * src->pitch)[r.x];
+        for (int y = r.y; y < r.y + r.h && same; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch);
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (row[x] != first) {
+                    same = false;
+                    break;
+                }
+        }
+    }
+    if (known.size() > 4096) known.clear();
+    known[key] = {same, first};
+    argb = first;
+    return same;
 }
 
 // A rectangle of one colour: the image's colour times the renderer's tint.
@@ -387,7 +550,7 @@ void fillUpright(Frame& f, const View& v, const detail::Affine2& m, float scale,
     flush(f);
     SDL_SetRenderDrawBlendMode(f.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(f.renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(f.renderer, &rect);
+    fillRect(f, rect);
     SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
 }
 
@@ -497,11 +660,24 @@ void drawSprite(Frame& f, const View& v, const SpriteRenderer& r, bool draw = tr
                        u1 - du * (r.flipX ? s->border[0] : s->border[2]) / s->w, u1};
         float vs[4] = {v0, v0 + dv * (r.flipY ? s->border[1] : s->border[3]) / s->h,
                        v1 - dv * (r.flipY ? s->border[3] : s->border[1]) / s->h, v1};
+        // A middle of one colour (a list's paper, stretched over two screens) is filled on a
+        // software target rather than scaled.
+        uint32_t middle = 0;
+        const bool flatMiddle = f.software && m.b == 0 && m.c == 0 &&
+                                uniformArea(tex, s->texture->surface(),
+                                            {s->x + static_cast<int>(s->border[0]), s->y + static_cast<int>(s->border[3]),
+                                             s->w - static_cast<int>(s->border[0] + s->border[2]),
+                                             s->h - static_cast<int>(s->border[1] + s->border[3])},
+                                            middle);
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                if (xs[i + 1] > xs[i] && ys[j] > ys[j + 1])
+            for (int i = 0; i < 3; ++i) {
+                if (!(xs[i + 1] > xs[i] && ys[j] > ys[j + 1])) continue;
+                if (i == 1 && j == 1 && flatMiddle)
+                    fillUpright(f, v, m, scale, {xs[1], ys[2], xs[2], ys[1]}, middle, col);
+                else
                     quad(f, v, m, scale, xs[i], ys[j + 1], xs[i + 1], ys[j], us[i], vs[j], us[i + 1], vs[j + 1], col,
                          tex, s);
+            }
         return;
     }
     // Tiled: whole sprites from the bottom-left corner, the last row and column cut.
@@ -530,8 +706,16 @@ int crispPointSize(float linePx, float heightPerPoint) {
     return std::clamp(p, 6, 320);
 }
 
+void drawTextLines(Frame& f, const View& v, const TextRenderer& t, bool draw);
+
 // With `draw` false only the line textures are made (ready for the next drawing).
 void drawText(Frame& f, const View& v, const TextRenderer& t, bool draw = true) {
+    f.drawingText = true;
+    drawTextLines(f, v, t, draw);
+    f.drawingText = false;
+}
+
+void drawTextLines(Frame& f, const View& v, const TextRenderer& t, bool draw) {
     const detail::TextLayout& lay = detail::textLayout(t);
     if (!lay.valid || lay.lines.empty() || t.fontSize <= 0) return;
     detail::Affine2 m = detail::worldAffine(t.gameObject());
@@ -589,6 +773,325 @@ View makeView(const Camera& c, int w, int h) {
     return v;
 }
 
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xBF58476D1CE4E5B9ull;
+}
+uint64_t mixF(uint64_t h, float v) {
+    uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return mix(h, b);
+}
+uint64_t mixColor(uint64_t h, Color c) { return mixF(mixF(mixF(mixF(h, c.r), c.g), c.b), c.a); }
+uint64_t mixAffine(uint64_t h, const detail::Affine2& m) {
+    for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty, m.tz}) h = mixF(h, v);
+    return h;
+}
+
+// The screen pixels a local rectangle may touch: its corners on screen, with a margin for
+// the rounding of upright pictures and for copies a hair larger than wanted.
+detail::PixelBox screenBox(const View& v, const detail::Affine2& m, float scale, float x0, float y0, float x1,
+                           float y1) {
+    float mnx = 1e30f, mxx = -1e30f, mny = 1e30f, mxy = -1e30f;
+    for (Vec2 p : {m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)}) {
+        const float sx = v.halfW + (p.x - v.cx) * scale, sy = v.halfH - (p.y - v.cy) * scale;
+        mnx = std::min(mnx, sx);
+        mxx = std::max(mxx, sx);
+        mny = std::min(mny, sy);
+        mxy = std::max(mxy, sy);
+    }
+    const float limit = 1e8f;
+    if (!(mxx > -limit && mnx < limit && mxy > -limit && mny < limit)) return {};
+    const int margin = 2 + static_cast<int>(std::ceil(0.01f * std::max(mxx - mnx, mxy - mny)));
+    return {static_cast<int>(std::floor(mnx)) - margin, static_cast<int>(std::floor(mny)) - margin,
+            static_cast<int>(std::ceil(mxx)) + margin, static_cast<int>(std::ceil(mxy)) + margin};
+}
+
+// Everything a renderer's pixels depend on, and where they may fall.
+void describe(Frame& f, const View& v, const Item& it, detail::DrawnThing& out) {
+    const GameObject* o = it.renderer->gameObject();
+    const detail::Affine2 m = detail::worldAffine(o);
+    const float scale = v.scaleAt(m.tz);
+    uint64_t h = mixAffine(mix(1, scale > 0 ? 1 : 2), m);
+    out.box = {};
+    if (const SpriteRenderer* r = it.sprite) {
+        const Sprite* s = r->sprite().get();
+        SDL_Texture* tex = s && s->texture ? s->texture->textureFor(f.renderer) : nullptr;
+        const detail::LocalRect lr = detail::spriteLocalRect(*r);
+        h = mix(h, reinterpret_cast<uintptr_t>(s));
+        h = mix(h, tex ? detail::textureId(tex) : 0);
+        if (s) {
+            for (int k : {s->x, s->y, s->w, s->h}) h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(k)));
+            for (float k : {s->border[0], s->border[1], s->border[2], s->border[3], s->pixelsPerUnit}) h = mixF(h, k);
+        }
+        h = mixColor(h, r->color());
+        h = mix(h, (r->flipX ? 1u : 0u) | (r->flipY ? 2u : 0u) | (static_cast<unsigned>(r->drawMode) << 2));
+        for (float k : {lr.x0, lr.y0, lr.x1, lr.y1}) h = mixF(h, k);
+        if (scale > 0 && tex) out.box = screenBox(v, m, scale, lr.x0, lr.y0, lr.x1, lr.y1);
+        // Sliced and tiled pieces are scaled by the renderer as they are drawn; a small one
+        // (a button's frame) is drawn whole, a big one (a board) has stretched middles that
+        // look the same however they are cut.
+        out.whole = r->drawMode != SpriteRenderer::DrawMode::Simple &&
+                    out.box.area() * 8 <= static_cast<long>(v.halfW * 2 * v.screenH);
+    } else if (const TextRenderer* t = it.text) {
+        out.whole = true;
+        h = mix(h, std::hash<std::string>()(t->text()));
+        h = mix(h, std::hash<std::string>()(t->font));
+        for (float k : {t->fontSize, t->lineSpacing, t->maxWidth, t->outlineWidth}) h = mixF(h, k);
+        h = mixColor(mixColor(h, t->color), t->outlineColor);
+        h = mix(h, static_cast<unsigned>(t->alignment) | (static_cast<unsigned>(t->anchor) << 4));
+        const detail::TextLayout& lay = detail::textLayout(*t);
+        if (scale > 0 && lay.valid && !lay.lines.empty()) {
+            // As drawText lays it out: every line within the widest, the outline around it.
+            const float w = lay.width, top = t->anchor == TextRenderer::Anchor::Top      ? 0.f
+                                             : t->anchor == TextRenderer::Anchor::Middle ? lay.height * 0.5f
+                                                                                         : lay.height;
+            const float x0 = t->alignment == TextRenderer::Align::Left ? 0.f
+                             : t->alignment == TextRenderer::Align::Center ? -w * 0.5f
+                                                                          : -w;
+            const float last = top - static_cast<float>(lay.lines.size() - 1) * t->fontSize * t->lineSpacing;
+            float o = 0;
+            if (t->outlineWidth > 0 && t->outlineColor.a > 0) o = t->outlineWidth + 2.f / scale;
+            out.box = screenBox(v, m, scale, x0 - o, std::min(top, last) - t->fontSize - o, x0 + w + o,
+                                std::max(top, last) + o);
+        }
+    }
+    out.look = h;
+}
+
+// A renderer over an image of the engine's own that nothing else draws into keeps its last
+// frame there, so a frame only draws again where something changed.
+struct Redraw {
+    SDL_Renderer* renderer = nullptr;
+    detail::RedrawTracker tracker;
+    std::vector<detail::DrawnThing> things;
+    std::vector<const Item*> thingItems;
+    std::vector<size_t> cameraStart;  // the first thing of each camera, and the end
+    std::vector<View> views;
+    std::vector<char> drawn;          // per thing: drawn in this frame
+    uint64_t lastTouch = 0;
+    int lastW = 0, lastH = 0;  // the screen of the last plan
+};
+Redraw& redrawState() {
+    static Redraw r;
+    return r;
+}
+
+bool drawsLayer(const Frame& f, int layer) {
+    return layer >= 0 && layer < static_cast<int>(f.layerMask.size()) - 1 && f.layerMask[static_cast<size_t>(layer)];
+}
+
+void setLayerMask(Frame& f, const Camera& cam) {
+    const auto& layerNames = SortingLayers::names();
+    f.layerMask.assign(layerNames.size() + 1, 0);
+    for (size_t i = 0; i < layerNames.size(); ++i) f.layerMask[i] = cam.drawsLayer(layerNames[i]) ? 1 : 0;
+}
+
+// The screen pixels an upright, opaque picture paints over whole (a flat fill, an opaque
+// image, a framed picture's opaque middle of one colour), a pixel in from its edges; false
+// when it paints none for sure or too few to be worth looking for.
+bool coverOf(Frame& f, const View& v, const Item& it, detail::PixelBox& out) {
+    const SpriteRenderer* r = it.sprite;
+    if (!r || r->drawMode == SpriteRenderer::DrawMode::Tiled) return false;
+    const Sprite* s = r->sprite().get();
+    if (!s || !s->texture || s->w <= 0 || s->h <= 0 || toSdl(r->color()).a != 255) return false;
+    SDL_Texture* tex = s->texture->textureFor(f.renderer);
+    if (!tex) return false;
+    const detail::Affine2 m = detail::worldAffine(r->gameObject());
+    const float scale = v.scaleAt(m.tz);
+    if (m.b != 0 || m.c != 0 || scale <= 0) return false;
+    detail::LocalRect lr = detail::spriteLocalRect(*r);
+    if (r->drawMode == SpriteRenderer::DrawMode::Simple) {
+        uint32_t flat = 0;
+        if (!detail::textureOpaque(tex) && !(s->texture->uniformColour(flat) && (flat >> 24) == 255)) return false;
+    } else {
+        uint32_t middle = 0;
+        if (!uniformArea(tex, s->texture->surface(),
+                         {s->x + static_cast<int>(s->border[0]), s->y + static_cast<int>(s->border[3]),
+                          s->w - static_cast<int>(s->border[0] + s->border[2]),
+                          s->h - static_cast<int>(s->border[1] + s->border[3])},
+                         middle) ||
+            (middle >> 24) != 255)
+            return false;
+        // The middle as drawSprite lays it out.
+        const float ppu = s->pixelsPerUnit;
+        float bl = s->border[0] / ppu, bb = s->border[1] / ppu, br = s->border[2] / ppu, bt = s->border[3] / ppu;
+        const float w = lr.x1 - lr.x0, h = lr.y1 - lr.y0;
+        if (bl + br > w && bl + br > 0) return false;
+        if (bb + bt > h && bb + bt > 0) return false;
+        if (r->flipX) std::swap(bl, br);
+        if (r->flipY) std::swap(bb, bt);
+        lr = {lr.x0 + bl, lr.y0 + bb, lr.x1 - br, lr.y1 - bt};
+    }
+    const float x0 = std::round(v.halfW + (m.a * lr.x0 + m.tx - v.cx) * scale);
+    const float x1 = std::round(v.halfW + (m.a * lr.x1 + m.tx - v.cx) * scale);
+    const float y0 = std::round(v.halfH - (m.d * lr.y0 + m.ty - v.cy) * scale);
+    const float y1 = std::round(v.halfH - (m.d * lr.y1 + m.ty - v.cy) * scale);
+    const float W = v.halfW * 2, H = v.screenH;
+    out = {static_cast<int>(std::clamp(std::min(x0, x1), -1.f, W + 1)) + 1,
+           static_cast<int>(std::clamp(std::min(y0, y1), -1.f, H + 1)) + 1,
+           static_cast<int>(std::clamp(std::max(x0, x1), -1.f, W + 1)) - 1,
+           static_cast<int>(std::clamp(std::max(y0, y1), -1.f, H + 1)) - 1};
+    // Reaching past the screen's edge, it covers up to the edge and beyond.
+    if (std::min(x0, x1) <= 0) out.x0 = -1 << 20;
+    if (std::min(y0, y1) <= 0) out.y0 = -1 << 20;
+    if (std::max(x0, x1) >= W) out.x1 = 1 << 20;
+    if (std::max(y0, y1) >= H) out.y1 = 1 << 20;
+    // Worth looking for when it hides a good part of the screen.
+    return std::min<float>(out.x1, W) - std::max<float>(out.x0, 0) >= 96 &&
+           std::min<float>(out.y1, H) - std::max<float>(out.y0, 0) >= 96;
+}
+
+// The covers of camera `c`'s things, the biggest few.
+void findCovers(Frame& f, Redraw& rd, size_t c) {
+    f.covers.clear();
+    for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+        detail::PixelBox b;
+        if (coverOf(f, rd.views[c], *rd.thingItems[k], b)) f.covers.push_back({k, b});
+    }
+    constexpr size_t kMostCovers = 8;
+    if (f.covers.size() > kMostCovers) {
+        auto onScreen = [&](const detail::PixelBox& b) {
+            return detail::PixelBox{std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, rd.lastW), std::min(b.y1, rd.lastH)}
+                .area();
+        };
+        std::sort(f.covers.begin(), f.covers.end(),
+                  [&](const Frame::Cover& a, const Frame::Cover& b) { return onScreen(a.box) > onScreen(b.box); });
+        f.covers.resize(kMostCovers);
+    }
+}
+
+// Whether thing k lies wholly under a cover drawn after it.
+bool hiddenByCover(const Frame& f, const Redraw& rd, size_t k) {
+    for (const Frame::Cover& c : f.covers)
+        if (c.after > k && rd.things[k].box.within(c.box)) return true;
+    return false;
+}
+
+// The frame drawn again only inside `areas`, everything in them in its order; the other
+// things are only kept ready now and then, so their copies are not swept away meanwhile.
+void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas) {
+    rd.drawn.assign(rd.things.size(), 0);
+    std::vector<std::vector<Frame::Cover>> covers(f.cameras.size());
+    if (!areas.empty())
+        for (size_t c = 0; c < f.cameras.size(); ++c) {
+            findCovers(f, rd, c);
+            covers[c] = f.covers;
+        }
+    for (const detail::PixelBox& a : areas) {
+        const SDL_Rect clip{a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0};
+        SDL_RenderSetClipRect(f.renderer, &clip);
+        for (size_t c = 0; c < f.cameras.size(); ++c) {
+            Camera* cam = f.cameras[c];
+            if (cam->clear) {
+                const SDL_Color col = toSdl(cam->clearColor);
+                SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(f.renderer, col.r, col.g, col.b, 255);
+                SDL_RenderFillRect(f.renderer, &clip);
+            }
+            f.batchTex = nullptr;
+            f.covers = covers[c];
+            for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+                if (!rd.things[k].box.overlaps(a)) continue;
+                rd.drawn[k] = 1;
+                if (hiddenByCover(f, rd, k)) continue;
+                f.current = k;
+                const Item& it = *rd.thingItems[k];
+                if (it.sprite)
+                    drawSprite(f, rd.views[c], *it.sprite);
+                else
+                    drawText(f, rd.views[c], *it.text);
+            }
+            flush(f);
+            f.covers.clear();
+        }
+    }
+    SDL_RenderSetClipRect(f.renderer, nullptr);
+    // Copies and texts not drawn for a while are swept (after 30 to 60 frames).
+    if (f.frameNo - rd.lastTouch < 15) return;
+    rd.lastTouch = f.frameNo;
+    for (size_t c = 0; c < f.cameras.size(); ++c)
+        for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+            if (rd.drawn[k]) continue;
+            const Item& it = *rd.thingItems[k];
+            if (it.sprite)
+                drawSprite(f, rd.views[c], *it.sprite, false);
+            else
+                drawText(f, rd.views[c], *it.text, false);
+        }
+}
+
+// The whole frame, as planAreas has listed it, less what covers paint over.
+void drawEverything(Frame& f, Redraw& rd) {
+    for (size_t c = 0; c < f.cameras.size(); ++c) {
+        Camera* cam = f.cameras[c];
+        if (cam->clear) {
+            const SDL_Color col = toSdl(cam->clearColor);
+            SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(f.renderer, col.r, col.g, col.b, 255);
+            SDL_RenderClear(f.renderer);
+        }
+        f.batchTex = nullptr;
+        findCovers(f, rd, c);
+        for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
+            if (hiddenByCover(f, rd, k)) continue;
+            f.current = k;
+            const Item& it = *rd.thingItems[k];
+            if (it.sprite)
+                drawSprite(f, rd.views[c], *it.sprite);
+            else
+                drawText(f, rd.views[c], *it.text);
+        }
+        flush(f);
+        f.covers.clear();
+    }
+}
+
+// Describes the frame for the tracker and asks it what to draw; false: everything.
+bool planAreas(Frame& f, Redraw& rd, int width, int height, std::vector<detail::PixelBox>& areas) {
+    rd.things.clear();
+    rd.thingItems.clear();
+    rd.cameraStart.clear();
+    rd.views.clear();
+    uint64_t look = mix(mix(7, static_cast<uint64_t>(width)), static_cast<uint64_t>(height));
+    look = mix(look, f.cameras.size());
+    for (size_t c = 0; c < f.cameras.size(); ++c) {
+        Camera* cam = f.cameras[c];
+        const View v = makeView(*cam, width, height);
+        rd.views.push_back(v);
+        look = mix(look, reinterpret_cast<uintptr_t>(cam));
+        for (float k : {v.cx, v.cy, v.cz, v.ppu, v.focal, v.nearClip}) look = mixF(look, k);
+        look = mix(look, (v.ortho ? 1u : 0u) | (cam->clear ? 2u : 0u));
+        look = mixColor(look, cam->clearColor);
+        setLayerMask(f, *cam);
+        for (char m : f.layerMask) look = mix(look, static_cast<uint64_t>(m));
+        rd.cameraStart.push_back(rd.things.size());
+        for (const Item& it : f.items) {
+            if (!drawsLayer(f, it.layer)) continue;
+            detail::DrawnThing t{reinterpret_cast<uintptr_t>(it.renderer) ^ (static_cast<uint64_t>(c) << 56), 0, {}, false};
+            describe(f, v, it, t);
+            rd.things.push_back(t);
+            rd.thingItems.push_back(&it);
+        }
+    }
+    rd.cameraStart.push_back(rd.things.size());
+    rd.lastW = width;
+    rd.lastH = height;
+    const detail::RedrawPlan plan = rd.tracker.plan(rd.things, look, width, height);
+    if (plan.everything) return false;
+    areas = plan.areas;
+    return true;
+}
+
+void finishFrame(Frame& f, Redraw& rd) {
+    // A picture whose copy was put off is drawn again once it has its copy.
+    if (f.postponed && rd.renderer == f.renderer) rd.tracker.forget();
+    detail::sweepTextTextures();
+    detail::endSoftwareFrame();
+    if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
+    if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
+}
+
 }  // namespace
 
 void renderWorld(SDL_Renderer* renderer, int width, int height) {
@@ -618,6 +1121,21 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     std::stable_sort(f.cameras.begin(), f.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    f.postponed = false;
+    Redraw& rd = redrawState();
+    f.keepsLastFrame = f.software && rd.renderer == renderer;
+    if (f.keepsLastFrame && !f.cameras.empty()) {
+        std::vector<detail::PixelBox> areas;
+        if (planAreas(f, rd, width, height, areas)) {
+            drawAreas(f, rd, areas);
+        } else {
+            drawEverything(f, rd);
+        }
+        finishFrame(f, rd);
+        return;
+    } else if (rd.renderer == renderer) {
+        rd.tracker.forget();
+    }
     if (f.cameras.empty()) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -642,10 +1160,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
         }
         flush(f);
     }
-    detail::sweepTextTextures();
-    detail::endSoftwareFrame();
-    if (f.frameNo % 30 == 0) sweepScaled(f, false, nullptr);
-    if (f.scaledPixels > kScaledPixelCap) trimScaled(f);
+    finishFrame(f, rd);
 }
 
 namespace {
@@ -740,6 +1255,7 @@ bool prepareDrawing(SDL_Renderer* renderer, int width, int height, const std::fu
     f.scaledSourceThisFrame = 0;
     SDL_RendererInfo info;
     f.software = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    f.keepsLastFrame = f.software && redrawState().renderer == renderer;
     for (GameObject* root : World::get().roots()) collect(root, f);
     for (const Item& it : f.items)
         if (it.sprite)
@@ -821,7 +1337,22 @@ void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::fun
 
 SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }
 
+void keepLastFrame(SDL_Renderer* renderer, bool keep) {
+    Redraw& rd = redrawState();
+    if (keep) {
+        rd.renderer = renderer;
+        rd.tracker.forget();
+    } else if (rd.renderer == renderer) {
+        rd = Redraw{};
+    }
+}
+
+void forgetLastFrame(SDL_Renderer* renderer) {
+    if (redrawState().renderer == renderer) redrawState().tracker.forget();
+}
+
 void releaseRendererCaches(SDL_Renderer* r) {
+    keepLastFrame(r, false);
     releaseTextTextures(r);
     hiddenState() = HiddenState{};  // the texts it made are gone with them
     releaseSoftwareScratch(r);

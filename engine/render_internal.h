@@ -75,6 +75,13 @@ SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh);
 // forgets it; releaseRendererCaches does too.
 void setSoftwareTarget(SDL_Renderer* renderer, SDL_Surface* target);
 
+// `renderer` (a software renderer over an image of the engine's own that nothing else draws
+// into, kept from frame to frame) keeps its last frame there: a frame draws again only the
+// rectangles where something changed. forgetLastFrame: the image was changed by other hands,
+// the next frame draws everything.
+void keepLastFrame(SDL_Renderer* renderer, bool keep);
+void forgetLastFrame(SDL_Renderer* renderer);
+
 // Drops everything the drawing keeps for `r` (text and scaled textures); call it before
 // destroying the renderer, with Texture::releaseTexturesOf.
 void releaseRendererCaches(SDL_Renderer* r);

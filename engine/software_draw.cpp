@@ -210,6 +210,7 @@ struct Blit {
     bool flipX, flipY;
     SDL_Color tint;
     bool opaque;
+    SDL_Rect clip;  // the part of the target drawn into
 };
 struct PendingBlits {
     SDL_Renderer* renderer = nullptr;
@@ -233,18 +234,25 @@ std::vector<Target>& targets() {
 }
 
 // The image to draw into straight away: known, 32-bit ARGB, with the renderer drawing to all
-// of it (no target texture, clip or viewport of its own).
-SDL_Surface* directTarget(SDL_Renderer* r) {
+// of it (no target texture or viewport of its own); `clip` is the part drawn into (the
+// renderer's clip rectangle, or all of it).
+SDL_Surface* directTarget(SDL_Renderer* r, SDL_Rect& clip) {
     for (const Target& t : targets()) {
         if (t.renderer != r) continue;
-        if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetRenderTarget(r) ||
-            SDL_RenderIsClipEnabled(r))
+        if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_GetRenderTarget(r))
             return nullptr;
         SDL_Rect vp{};
         SDL_RenderGetViewport(r, &vp);
         float sx = 1, sy = 1;
         SDL_RenderGetScale(r, &sx, &sy);
         if (vp.x != 0 || vp.y != 0 || vp.w != t.surface->w || vp.h != t.surface->h || sx != 1 || sy != 1) return nullptr;
+        const SDL_Rect all{0, 0, t.surface->w, t.surface->h};
+        clip = all;
+        if (SDL_RenderIsClipEnabled(r)) {
+            SDL_Rect c{};
+            SDL_RenderGetClipRect(r, &c);
+            if (!SDL_IntersectRect(&c, &all, &clip)) clip = {0, 0, 0, 0};
+        }
         return t.surface;
     }
     return nullptr;
@@ -330,9 +338,13 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
         mny = std::min(mny, p[i].y);
         mxy = std::max(mxy, p[i].y);
     }
-    const int bx = std::max(0, static_cast<int>(std::floor(mnx))), by = std::max(0, static_cast<int>(std::floor(mny)));
-    const int ex = std::min(screenW, static_cast<int>(std::ceil(mxx))), ey = std::min(screenH, static_cast<int>(std::ceil(mxy)));
-    if (ex <= bx || ey <= by) return true;  // off screen
+    SDL_Rect clip{0, 0, screenW, screenH};
+    SDL_Surface* target = directTarget(renderer, clip);
+    if (target) clip = {std::max(clip.x, 0), std::max(clip.y, 0), std::min(clip.w, screenW - clip.x), std::min(clip.h, screenH - clip.y)};
+    const int bx = std::max(clip.x, static_cast<int>(std::floor(mnx))), by = std::max(clip.y, static_cast<int>(std::floor(mny)));
+    const int ex = std::min(clip.x + clip.w, static_cast<int>(std::ceil(mxx)));
+    const int ey = std::min(clip.y + clip.h, static_cast<int>(std::ceil(mxy)));
+    if (ex <= bx || ey <= by) return true;  // off screen (or outside the part drawn into)
     const int bw = ex - bx, bh = ey - by;
     // Shown smaller than its pixels: mapped from a reduced copy.
     SDL_Surface* from = src;
@@ -350,7 +362,7 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
             in = {0, 0, copy->w, copy->h};
         }
     }
-    if (SDL_Surface* target = directTarget(renderer)) {
+    if (target) {
         // Straight into the screen's image, once the renderer has drawn what it holds.
         drawPendingSoftware(renderer);
         SDL_RenderFlush(renderer);
@@ -374,9 +386,17 @@ bool drawSoftwareParallelogram(SDL_Renderer* renderer, uint64_t source, SDL_Surf
 }
 
 void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, const SDL_Rect& from, int x, int y,
-                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows) {
-    const int i0 = std::max(0, -x), i1 = std::min(w, target->w - x);
-    const int j0 = std::max(0, -y), j1 = std::min(h, target->h - y);
+                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows,
+                  const SDL_Rect* clip) {
+    int cx0 = 0, cy0 = 0, cx1 = target->w, cy1 = target->h;
+    if (clip) {
+        cx0 = std::max(cx0, clip->x);
+        cy0 = std::max(cy0, clip->y);
+        cx1 = std::min(cx1, clip->x + clip->w);
+        cy1 = std::min(cy1, clip->y + clip->h);
+    }
+    const int i0 = std::max(0, cx0 - x), i1 = std::min(w, cx1 - x);
+    const int j0 = std::max(0, cy0 - y), j1 = std::min(h, cy1 - y);
     if (i0 >= i1 || j0 >= j1 || tint.a == 0) return;
     // Screen column x + i shows picture column cols[i] (of the picture shown w pixels wide,
     // the same pick the copies made for enlarged pictures use).
@@ -434,13 +454,14 @@ bool drawSoftwareEnlarged(SDL_Renderer* renderer, uint64_t source, SDL_Surface* 
     if (w < from.w || h < from.h || from.w <= 0 || from.h <= 0 || from.x < 0 || from.y < 0 ||
         from.x + from.w > src->w || from.y + from.h > src->h)
         return false;
-    SDL_Surface* target = directTarget(renderer);
+    SDL_Rect clip{};
+    SDL_Surface* target = directTarget(renderer, clip);
     if (!target) return false;
     PendingBlits& q = pending();
     if (q.renderer != renderer) drawPendingSoftware(q.renderer);
     q.renderer = renderer;
     q.target = target;
-    q.blits.push_back({source, src, from, x, y, w, h, flipX, flipY, tint, opaque});
+    q.blits.push_back({source, src, from, x, y, w, h, flipX, flipY, tint, opaque, clip});
     return true;
 }
 
@@ -497,7 +518,7 @@ void drawPendingSoftware(SDL_Renderer* renderer) {
             for (size_t r = 0; r < hidden.size(); ++r) hidden[r] = q.cover[r] > k;
             rows = hidden.data();
         }
-        blitEnlarged(t, b.source, b.src, b.from, b.x, b.y, b.w, b.h, b.flipX, b.flipY, b.tint, b.opaque, rows);
+        blitEnlarged(t, b.source, b.src, b.from, b.x, b.y, b.w, b.h, b.flipX, b.flipY, b.tint, b.opaque, rows, &b.clip);
     }
     q.blits.clear();
 }

@@ -10,7 +10,8 @@
 //   making an enlarged copy whenever the size changes.
 // Both draw straight into the screen's image when the engine made the renderer over an image
 // of its own (the headless game, test canvases: setSoftwareTarget in render_internal.h), after letting the renderer
-// finish what it holds. Turned pictures on any other software renderer go through a small
+// finish what it holds, keeping to the renderer's clip rectangle (a screen drawn again only
+// where it changed). Turned pictures on any other software renderer go through a small
 // scratch image that the renderer blends as one plain rectangle copy.
 #include <SDL.h>
 
@@ -48,9 +49,11 @@ void rasteriseParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, in
 void blendParallelogram(uint32_t* out, int pitch, int bx, int by, int bw, int bh, const SDL_Surface* src,
                         const SDL_Rect& within, const SDL_FPoint p[4], float tx0, float ty0, float tx1, float ty1,
                         SDL_Color tint);
-// (hiddenRows: one flag per row of `target`, rows flagged left alone; may be null.)
+// (hiddenRows: one flag per row of `target`, rows flagged left alone; may be null. clip: the
+// part of `target` drawn into, all of it when null.)
 void blitEnlarged(SDL_Surface* target, uint64_t source, const SDL_Surface* src, const SDL_Rect& from, int x, int y,
-                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows);
+                  int w, int h, bool flipX, bool flipY, SDL_Color tint, bool opaque, const uint8_t* hiddenRows,
+                  const SDL_Rect* clip = nullptr);
 
 // Once per drawn frame: copies unused for a while are dropped.
 void endSoftwareFrame();

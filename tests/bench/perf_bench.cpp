@@ -237,4 +237,43 @@ void BM_ScreensPlaythrough(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreensPlaythrough)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The map's horse list open with five horses (the host talks, the horses idle): the drawing
+// of its settled frames (the last 200 of four seconds), and of the frames in which the list
+// follows a finger for two seconds.
+void BM_ScreensHorseGallery(benchmark::State& state) {
+    const std::string open = "wait 2\ntap-object HorseArchiveBtn\nwait ";
+    const std::string settled = writeScript("gallery", open + "4\nquit\n");
+    const std::string scrolled = writeScript("gallery-scroll", open + "2\ndrag-object HorseList 0 9 2\nquit\n");
+    auto draws = [](const Run& r, size_t last) {
+        std::vector<double> d;
+        for (size_t i = r.frames.size() > last ? r.frames.size() - last : 0; i < r.frames.size(); ++i)
+            d.push_back(r.frames[i].draw);
+        return d;
+    };
+    std::vector<double> med, p99, worst, scrollMed, scrollWorst;
+    for (auto _ : state) {
+        const Run a = runGame("gallery", "Map", "archive/five-horses.dat", settled, "3", false);
+        const Run b = runGame("gallery-scroll", "Map", "archive/five-horses.dat", scrolled, "3", false);
+        if (!a.ok || !b.ok || a.frames.size() < 300 || b.frames.size() < 300) {
+            state.SkipWithError("the horse list run failed");
+            break;
+        }
+        const std::vector<double> d = draws(a, 200), s = draws(b, 110);
+        med.push_back(median(d));
+        p99.push_back(percentile(d, 0.99));
+        worst.push_back(*std::max_element(d.begin(), d.end()));
+        scrollMed.push_back(median(s));
+        scrollWorst.push_back(*std::max_element(s.begin(), s.end()));
+    }
+    fs::remove(settled);
+    fs::remove(scrolled);
+    state.counters["draw_median_ms"] = median(med);
+    state.counters["draw_p99_ms"] = median(p99);
+    state.counters["draw_worst_ms"] = median(worst);
+    state.counters["scrolling_draw_median_ms"] = median(scrollMed);
+    state.counters["scrolling_draw_worst_ms"] = median(scrollWorst);
+    state.counters["target_ms"] = 8;
+}
+BENCHMARK(BM_ScreensHorseGallery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace

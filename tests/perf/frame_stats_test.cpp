@@ -22,11 +22,27 @@
 using namespace eng;
 using namespace enginetest;
 
+namespace {
+// Moves its picture every frame: a frame in which nothing changed draws nothing again.
+struct Drifting : Component {
+    void update() override {
+        Vec3 p = transform().localPosition();
+        transform().setLocalPosition({p.x + 0.1f, p.y, p.z});
+    }
+};
+void driftingScene(World& w) {
+    w.create("Main Camera")->addComponent<Camera>();
+    GameObject* o = w.create("Drifting");
+    o->addComponent<TextRenderer>()->setText("Hallo");
+    o->addComponent<Drifting>();
+}
+}  // namespace
+
 TEST(FrameStatsTest, EveryFrameWritesOneLineOfTimings) {
     TempDir dir("frame-stats");
     World::reset();
-    World::registerScene("StatsA", [](World& w) { w.create("Main Camera")->addComponent<Camera>(); });
-    World::registerScene("StatsB", [](World& w) { w.create("Main Camera")->addComponent<Camera>(); });
+    World::registerScene("StatsA", driftingScene);
+    World::registerScene("StatsB", driftingScene);
     AppOptions o;
     o.headless = true;
     o.audio = false;
