@@ -993,8 +993,10 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
             f.covers = covers[c];
             for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
                 if (!rd.things[k].box.overlaps(a)) continue;
-                rd.drawn[k] = 1;
+                // What a cover hides is not drawn: it is kept ready with the others below,
+                // or the frame the cover goes would make its copy again.
                 if (hiddenByCover(f, rd, k)) continue;
+                rd.drawn[k] = 1;
                 f.current = k;
                 const Item& it = *rd.thingItems[k];
                 if (it.sprite)
@@ -1336,6 +1338,8 @@ void prepareHidden(SDL_Renderer* renderer, int width, int height, const std::fun
 }
 
 SDL_Surface* resampleArea(SDL_Surface* src, const SDL_Rect& r, int dw, int dh) { return resample(src, r, dw, dh); }
+
+size_t scaledCopyCount() { return frameState().scaled.size(); }
 
 void keepLastFrame(SDL_Renderer* renderer, bool keep) {
     Redraw& rd = redrawState();

@@ -59,6 +59,8 @@ void sweepTextTextures();
 // Drops every text texture made for `r`.
 void releaseTextTextures(SDL_Renderer* r);
 size_t textTextureCount();
+// How many copies of pictures at their on-screen size the drawing keeps.
+size_t scaledCopyCount();
 
 // Every texture the engine makes is tagged with a unique id (so caches keyed by it never
 // mistake a new texture at a reused address for an old one) and whether it is opaque.

@@ -303,6 +303,27 @@ TEST_F(KeptFrameTest, ASettledFrameDrawsNothingAgain) {
     keepLastFrame(cv.renderer, false);
 }
 
+// A picture wholly under the board is not drawn, but its copy is kept ready while other
+// things change over it: when the board goes, that frame makes no copy of its own.
+TEST_F(KeptFrameTest, WhatACoverHidesKeepsItsCopy) {
+    SpriteRenderer* under = sprite("badge", nullptr, {-9.5f, 4.5f, 0}, 1.5f, 12);
+    SpriteRenderer* board = nullptr;
+    for (GameObject* o : World::get().roots())
+        if (o->name() == "board") board = o->getComponent<SpriteRenderer>();
+    ASSERT_TRUE(board);
+    Canvas cv(W, H);
+    keepLastFrame(cv.renderer, true);
+    for (int i = 0; i < 100; ++i) {
+        cards[0]->setColor(i % 2 ? Color{1, 1, 1, 1} : Color{1, 0.9f, 0.9f, 1});  // over the hidden one
+        renderWorld(cv.renderer, W, H);
+    }
+    const size_t copies = detail::scaledCopyCount();
+    board->gameObject()->setActive(false);
+    renderWorld(cv.renderer, W, H);
+    EXPECT_EQ(detail::scaledCopyCount(), copies) << under->gameObject()->name() << "'s copy was ready";
+    keepLastFrame(cv.renderer, false);
+}
+
 // The kept screen leaves out what the board's opaque middle paints over (the veil, the
 // pictures under it) and fills that middle: the frame still looks as the plain drawing of
 // it, but for the board's grain where its edges are cut to the screen.
