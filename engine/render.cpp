@@ -968,6 +968,14 @@ bool hiddenByCover(const Frame& f, const Redraw& rd, size_t k) {
     return false;
 }
 
+// One listed thing, a picture or a text (draw false: only keep its copy fresh).
+void drawThing(Frame& f, const View& v, const Item& it, bool draw = true) {
+    if (it.sprite)
+        drawSprite(f, v, *it.sprite, draw);
+    else
+        drawText(f, v, *it.text, draw);
+}
+
 // The frame drawn again only inside `areas`, everything in them in its order; the other
 // things are only kept ready now and then, so their copies are not swept away meanwhile.
 void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas) {
@@ -998,11 +1006,7 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
                 if (hiddenByCover(f, rd, k)) continue;
                 rd.drawn[k] = 1;
                 f.current = k;
-                const Item& it = *rd.thingItems[k];
-                if (it.sprite)
-                    drawSprite(f, rd.views[c], *it.sprite);
-                else
-                    drawText(f, rd.views[c], *it.text);
+                drawThing(f, rd.views[c], *rd.thingItems[k]);
             }
             flush(f);
             f.covers.clear();
@@ -1015,11 +1019,7 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
     for (size_t c = 0; c < f.cameras.size(); ++c)
         for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
             if (rd.drawn[k]) continue;
-            const Item& it = *rd.thingItems[k];
-            if (it.sprite)
-                drawSprite(f, rd.views[c], *it.sprite, false);
-            else
-                drawText(f, rd.views[c], *it.text, false);
+            drawThing(f, rd.views[c], *rd.thingItems[k], false);
         }
 }
 
@@ -1038,11 +1038,7 @@ void drawEverything(Frame& f, Redraw& rd) {
         for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
             if (hiddenByCover(f, rd, k)) continue;
             f.current = k;
-            const Item& it = *rd.thingItems[k];
-            if (it.sprite)
-                drawSprite(f, rd.views[c], *it.sprite);
-            else
-                drawText(f, rd.views[c], *it.text);
+            drawThing(f, rd.views[c], *rd.thingItems[k]);
         }
         flush(f);
         f.covers.clear();
