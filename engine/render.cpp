@@ -968,6 +968,19 @@ bool hiddenByCover(const Frame& f, const Redraw& rd, size_t k) {
     return false;
 }
 
+// A camera that clears paints its colour first: over the whole screen, or only inside `clip`
+// (SDL_RenderClear ignores the clip rectangle).
+void clearForCamera(SDL_Renderer* r, const Camera& cam, const SDL_Rect* clip) {
+    if (!cam.clear) return;
+    const SDL_Color col = toSdl(cam.clearColor);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, col.r, col.g, col.b, 255);
+    if (clip)
+        SDL_RenderFillRect(r, clip);
+    else
+        SDL_RenderClear(r);
+}
+
 // One listed thing, a picture or a text (draw false: only keep its copy fresh).
 void drawThing(Frame& f, const View& v, const Item& it, bool draw = true) {
     if (it.sprite)
@@ -991,12 +1004,7 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
         SDL_RenderSetClipRect(f.renderer, &clip);
         for (size_t c = 0; c < f.cameras.size(); ++c) {
             Camera* cam = f.cameras[c];
-            if (cam->clear) {
-                const SDL_Color col = toSdl(cam->clearColor);
-                SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(f.renderer, col.r, col.g, col.b, 255);
-                SDL_RenderFillRect(f.renderer, &clip);
-            }
+            clearForCamera(f.renderer, *cam, &clip);
             f.batchTex = nullptr;
             f.covers = covers[c];
             for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
@@ -1027,12 +1035,7 @@ void drawAreas(Frame& f, Redraw& rd, const std::vector<detail::PixelBox>& areas)
 void drawEverything(Frame& f, Redraw& rd) {
     for (size_t c = 0; c < f.cameras.size(); ++c) {
         Camera* cam = f.cameras[c];
-        if (cam->clear) {
-            const SDL_Color col = toSdl(cam->clearColor);
-            SDL_SetRenderDrawBlendMode(f.renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(f.renderer, col.r, col.g, col.b, 255);
-            SDL_RenderClear(f.renderer);
-        }
+        clearForCamera(f.renderer, *cam, nullptr);
         f.batchTex = nullptr;
         findCovers(f, rd, c);
         for (size_t k = rd.cameraStart[c]; k < rd.cameraStart[c + 1]; ++k) {
@@ -1140,11 +1143,7 @@ void renderWorld(SDL_Renderer* renderer, int width, int height) {
     }
     const auto& layerNames = SortingLayers::names();
     for (Camera* cam : f.cameras) {
-        if (cam->clear) {
-            SDL_Color c = toSdl(cam->clearColor);
-            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
-            SDL_RenderClear(renderer);
-        }
+        clearForCamera(renderer, *cam, nullptr);
         f.layerMask.assign(layerNames.size() + 1, 0);
         for (size_t i = 0; i < layerNames.size(); ++i) f.layerMask[i] = cam->drawsLayer(layerNames[i]) ? 1 : 0;
         View view = makeView(*cam, width, height);
